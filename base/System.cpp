@@ -1,0 +1,100 @@
+#include "base/System.h"
+
+#include <dirent.h>
+
+#include <cstdint>
+#include <cstdio>
+
+#include "base/Logger.h"
+
+std::string System::NarrowPath(const wchar_t* path) {
+  std::string out;
+  char buffer[16];
+  for (const wchar_t* p = path; *p; ++p) {
+    wchar_t one[2] = {*p, 0};
+    size_t length = 0;
+    AppendUtf8(one, buffer, sizeof(buffer), length);
+    out.append(buffer, length);
+  }
+  return out;
+}
+
+std::wstring System::WidePath(const char* path) {
+  std::string narrow(path);
+  std::wstring out(narrow.size() + 1, L'\0');
+  out.resize(WidenText(narrow.c_str(), out.data(), out.size()));
+  return out;
+}
+
+char* System::ReadFile(const wchar_t* path) {
+  FILE* file = fopen(NarrowPath(path).c_str(), "rb");
+  if (!file) {
+    LogWide(Error, L"[System::ReadFile():9]: ", L"Cannot open file for read: %s", path);
+    return nullptr;
+  }
+  long size = -1;
+  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+  bool seekable = size >= 0 && fseek(file, 0, SEEK_SET) == 0;
+  // The buffer length is a 32-bit quantity: refuse anything that does not fit.
+  if (!seekable || static_cast<uint64_t>(size) >= (uint64_t{1} << 32)) {
+    fclose(file);
+    LogWide(Error, L"[System::ReadFile():22]: ", L"Cannot read file: %s", path);
+    return nullptr;
+  }
+  size_t length = static_cast<size_t>(size);
+  char* buffer = new char[length + 1];
+  buffer[length] = 0;
+  if (fread(buffer, 1, length, file) == length) {
+    fclose(file);
+    LogWide(Info, L"[System::ReadFile():27]: ", L"Reading file done: %s", path);
+    return buffer;
+  }
+  delete[] buffer;
+  fclose(file);
+  LogWide(Error, L"[System::ReadFile():22]: ", L"Cannot read file: %s", path);
+  return nullptr;
+}
+
+namespace {
+
+// '*' matches any run of characters, '?' exactly one; everything else itself.
+bool MatchesWildcard(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '?' || (*pattern != '*' && *pattern == *name)) {
+      ++pattern;
+      ++name;
+    } else if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  return *pattern == 0;
+}
+
+}  // namespace
+
+void System::ReadFilesInFolder(const wchar_t* folder, const wchar_t* pattern,
+                               std::vector<std::wstring>& list) {
+  // Enumerate with opendir on the folder path: the working directory is never
+  // touched, so it is the same afterwards on every path.
+  std::string narrowFolder = NarrowPath(folder);
+  std::string narrowPattern = NarrowPath(pattern);
+  size_t before = list.size();
+  if (DIR* dir = opendir(narrowFolder.empty() ? "." : narrowFolder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (MatchesWildcard(narrowPattern.c_str(), entry->d_name))
+        list.push_back(std::wstring(folder) + WidePath(entry->d_name));
+    }
+    closedir(dir);
+  }
+  if (list.size() == before)
+    LogWide(Error, L"[System::ReadFilesInFolder():41]: ", L"Cannot read folder: %s", folder);
+}
