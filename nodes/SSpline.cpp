@@ -1,0 +1,97 @@
+#include "nodes/SSpline.h"
+
+#include "graph/NodeClass.h"
+#include "nodes/SceneTime.h"
+
+SSpline::SSpline() : time(this, SlotNames::Time, false) { time.Connect(&GetSceneTimeNode()); }
+
+void SSpline::CopySettingsFrom(const SSpline& source) {
+  points = source.points;
+  emptyValue = source.emptyValue;
+  currentValue = source.currentValue;
+  cursor = source.cursor;
+  AnnounceChange();
+}
+
+int32_t SSpline::AddPoint(float t, float v) {
+  int32_t i = 0;
+  while (i < int32_t(points.size()) && points[i].time <= t) ++i;
+  bool linear = i > 0 && points[i - 1].linear;
+  points.insert(points.begin() + i, SplinePoint{t, v, 0, 0, linear, true, false});
+  RecomputeTangent(i - 1);
+  RecomputeTangent(i);
+  RecomputeTangent(i + 1);
+  AnnounceChange();
+  return i;
+}
+
+void SSpline::SetAutotangent(int32_t index, bool flag) {
+  if (!IsValidIndex(index)) return;
+  points[index].autotangent = flag;
+  RecomputeTangent(index);
+  AnnounceChange();
+}
+
+void SSpline::SetBreakpoint(int32_t index, bool flag) {
+  if (!IsValidIndex(index)) return;
+  points[index].breakpoint = flag;
+  RecomputeTangent(index);
+  AnnounceChange();
+}
+
+void SSpline::SetLinear(int32_t index, bool flag) {
+  if (!IsValidIndex(index)) return;
+  points[index].linear = flag;
+  AnnounceChange();
+}
+
+void SSpline::RecomputeTangent(int32_t a) {
+  int32_t n = int32_t(points.size());
+  if (a < 0 || a >= n || !points[a].autotangent) return;
+  float s = 0;
+  if (a > 0 && a < n - 1) {
+    s = points[a + 1].value - points[a - 1].value;
+    float d = points[a + 1].time - points[a - 1].time;
+    if (d > 0.0001f) s = s / d;
+  }
+  points[a].inTangent = s;
+  points[a].outTangent = s;
+}
+
+float SSpline::ValueAt(float x) {
+  int32_t n = int32_t(points.size());
+  if (n == 0) return emptyValue;
+  if (cursor >= n) cursor = 0;
+  if (cursor < -1) cursor = -1;
+  while (cursor < n - 1 && x >= points[cursor + 1].time) ++cursor;
+  while (cursor >= 0 && points[cursor].time > x) --cursor;
+  if (cursor == -1) return points[0].value;
+  if (cursor == n - 1) return points[n - 1].value;
+
+  const SplinePoint& p = points[cursor];
+  const SplinePoint& q = points[cursor + 1];
+  float dt = q.time - p.time;
+  float dv = q.value - p.value;
+  if (p.linear) {
+    if (dt <= 0.0001f) return p.value;
+    return ((q.time - x) * p.value + (x - p.time) * q.value) / dt;
+  }
+  float u = (x - p.time) / dt;
+  float m0 = p.outTangent * dt;
+  float m1 = q.inTangent * dt;
+  return p.value + m0 * u + (3 * dv - 2 * m0 - m1) * u * u + (m0 + m1 - 2 * dv) * u * u * u;
+}
+
+void SSpline::Operate() { currentValue = ValueAt(time.Read()); }
+
+const float* SSpline::GetValue() {
+  Evaluate();
+  return &currentValue;
+}
+
+namespace {
+class NodeClass_SSpline final : public NodeClassFor<SSpline> {
+ public:
+  NodeClass_SSpline() : NodeClassFor("Float Spline") {}
+} splineClass;
+}  // namespace
