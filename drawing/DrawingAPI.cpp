@@ -1,0 +1,3 @@
+#include "drawing/DrawingAPI.h"
+
+DrawingAPI* gDrawing = nullptr;

@@ -1,0 +1,557 @@
+#include "drawing/DrawingOpenGL.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Logger.h"
+#include "drawing/AttributeMapperOpenGL.h"
+#include "graph/NodeType.h"
+
+namespace {
+
+struct TextureFormatGL {
+  GLint internalFormat;
+  GLenum pixelFormat;
+  GLenum pixelType;
+};
+
+constexpr TextureFormatGL TextureFormats[] = {
+    {GL_RGBA, GL_BGRA, GL_UNSIGNED_BYTE},
+    {GL_RGBA16, GL_BGRA, GL_UNSIGNED_SHORT},
+    {GL_RGBA16F, GL_BGRA, GL_HALF_FLOAT},
+    {GL_RGBA32F, GL_BGRA, GL_FLOAT},
+    {GL_DEPTH_COMPONENT32F, GL_DEPTH_COMPONENT, GL_FLOAT},
+};
+
+const TextureFormatGL* FindTextureFormat(int32_t format) {
+  if (format < 0 || format > Depth32F) return nullptr;
+  return &TextureFormats[format];
+}
+
+GLenum PrimitiveMode(int32_t primitive) {
+  switch (primitive) {
+    case TriangleList: return GL_TRIANGLES;
+    case LineList: return GL_LINES;
+    case LineStrip: return GL_LINE_STRIP;
+    default: return GL_POINTS;
+  }
+}
+
+int32_t UniformValueType(GLenum type) {
+  switch (type) {
+    case GL_FLOAT: return static_cast<int32_t>(NodeType::Float);
+    case GL_FLOAT_VEC2: return static_cast<int32_t>(NodeType::Vec2);
+    case GL_FLOAT_VEC3: return static_cast<int32_t>(NodeType::Vec3);
+    case GL_FLOAT_VEC4: return static_cast<int32_t>(NodeType::Vec4);
+    case GL_FLOAT_MAT4: return static_cast<int32_t>(NodeType::Matrix4);
+    default: return -1;
+  }
+}
+
+int32_t AttributeValueType(GLenum type) {
+  return type == GL_FLOAT_MAT4 ? -1 : UniformValueType(type);
+}
+
+const GLvoid* ByteOffset(int32_t offset) {
+  return reinterpret_cast<const GLvoid*>(static_cast<uintptr_t>(offset));
+}
+
+// The highest version GLEW reports, trying them in increasing order.
+const char* HighestGLVersion() {
+  const struct {
+    GLboolean supported;
+    const char* text;
+  } versions[] = {
+      {GLEW_VERSION_1_1, "1.1"}, {GLEW_VERSION_1_2, "1.2"}, {GLEW_VERSION_1_2_1, "1.2.1"},
+      {GLEW_VERSION_1_3, "1.3"}, {GLEW_VERSION_1_4, "1.4"}, {GLEW_VERSION_1_5, "1.5"},
+      {GLEW_VERSION_2_0, "2.0"}, {GLEW_VERSION_2_1, "2.1"}, {GLEW_VERSION_3_0, "3.0"},
+      {GLEW_VERSION_3_1, "3.1"}, {GLEW_VERSION_3_2, "3.2"}, {GLEW_VERSION_3_3, "3.3"},
+      {GLEW_VERSION_4_0, "4.0"}, {GLEW_VERSION_4_1, "4.1"}, {GLEW_VERSION_4_2, "4.2"},
+      {GLEW_VERSION_4_3, "4.3"},
+  };
+  const char* found = nullptr;
+  for (const auto& version : versions)
+    if (version.supported) found = version.text;
+  return found;
+}
+
+}  // namespace
+
+// ---- Construction and state ------------------------------------------------
+
+DrawingOpenGL::DrawingOpenGL() {
+  glewExperimental = GL_TRUE;  // core profiles need it to load everything
+  GLenum result = glewInit();
+  // GLEW reports a missing GLX display only after it has loaded every GL entry
+  // point; that is the normal outcome on a context made through EGL.
+  if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY) {
+    Log(Error, L"[DrawingOpenGL::DrawingOpenGL():42]: ", "Cannot initialize OpenGL.");
+  } else {
+    if (const char* version = HighestGLVersion())
+      Log(Info, L"[DrawingOpenGL::DrawingOpenGL():51]: ", "OpenGL version %s found.", version);
+    else
+      Log(Error, L"[DrawingOpenGL::DrawingOpenGL():50]: ", "OpenGL not found at all.");
+    if (!GLEW_VERSION_2_0)
+      Log(Error, L"[DrawingOpenGL::DrawingOpenGL():54]: ", "Sorry, OpenGL 2.0 needed at least.");
+
+    // Many devices take fewer than 8 samples; asking for more leaves a
+    // multisample texture without storage.
+    GLint colorSamples = 0;
+    GLint depthSamples = 0;
+    glGetIntegerv(GL_MAX_COLOR_TEXTURE_SAMPLES, &colorSamples);
+    glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depthSamples);
+    if (colorSamples > 0) multisampleCount = std::min(multisampleCount, colorSamples);
+    if (depthSamples > 0) multisampleCount = std::min(multisampleCount, depthSamples);
+  }
+  glEnable(GL_MULTISAMPLE);
+  ResetState();
+}
+
+void DrawingOpenGL::ResetState() {
+  glDisable(GL_CULL_FACE);
+  cullMode = 2;
+  glDisable(GL_BLEND);
+  blendEnabled = false;
+  blendMode = 0;
+  glDisable(GL_DEPTH_TEST);
+  depthTestEnabled = false;
+  glClearColor(0, 0, 0, 1);
+  clearColor = 0;
+  glDepthMask(GL_TRUE);
+  activeTextureUnit = Unset;
+  boundVertexBuffer = Unset;
+  boundIndexBuffer = Unset;
+  boundFramebuffer = Unset;
+  boundTextures2D.fill(Unset);
+  boundTexturesMultisample.fill(Unset);
+}
+
+// ---- Programs ----------------------------------------------------------------
+
+bool CompileAndAttachShader(uint32_t program, uint32_t stage, const char* source) {
+  GLuint shader = glCreateShader(stage);
+  GLint length = static_cast<GLint>(std::strlen(source));
+  glShaderSource(shader, 1, &source, &length);
+  glCompileShader(shader);
+
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (compiled) {
+    glAttachShader(program, shader);
+    glDeleteShader(shader);  // lives on while attached
+    return true;
+  }
+  GLint logLength = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &logLength);
+  std::vector<char> log(std::max(logLength, 1), '\0');
+  glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
+  Log(Error, L"[CompileAndAttachShader():109]: ", "%s", log.data());
+  glDeleteShader(shader);
+  return false;
+}
+
+std::unique_ptr<ShaderProgram> DrawingOpenGL::CreateShaderFromSource(const char* vertexSource,
+                                                                     const char* fragmentSource) {
+  GLuint program = glCreateProgram();
+  if (!CompileAndAttachShader(program, GL_VERTEX_SHADER, vertexSource)) {
+    Log(Warning, L"[DrawingOpenGL::CreateShaderFromSource():127]: ", "Vertex shader compilation failed.");
+    Log(Info, L"[DrawingOpenGL::CreateShaderFromSource():128]: ", "\n%s", vertexSource);
+    glDeleteProgram(program);
+    return nullptr;
+  }
+  if (!CompileAndAttachShader(program, GL_FRAGMENT_SHADER, fragmentSource)) {
+    Log(Warning, L"[DrawingOpenGL::CreateShaderFromSource():133]: ", "Fragment shader compilation failed.");
+    Log(Info, L"[DrawingOpenGL::CreateShaderFromSource():134]: ", "\n%s", fragmentSource);
+    glDeleteProgram(program);
+    return nullptr;
+  }
+
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  GLint logLength = 0;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &logLength);
+  if (logLength > 1) {
+    std::vector<char> log(logLength, '\0');
+    glGetProgramInfoLog(program, logLength, nullptr, log.data());
+    if (linked)
+      Log(Warning, L"[DrawingOpenGL::CreateShaderFromSource():152]: ", "Shader compiler: %s", log.data());
+    else
+      Log(Error, L"[DrawingOpenGL::CreateShaderFromSource():150]: ", "Can't link shader: %s", log.data());
+  }
+  if (!linked) {
+    glDeleteProgram(program);
+    return nullptr;
+  }
+
+  auto result = std::make_unique<ShaderProgram>();
+  result->program = program;
+
+  GLint count = 0;
+  GLint maxLength = 0;
+  glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
+  glGetProgramiv(program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &maxLength);
+  std::vector<char> name(std::max(maxLength, 1), '\0');
+  for (GLint index = 0; index < count; ++index) {
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(program, index, static_cast<GLsizei>(name.size()), nullptr, &size, &type, name.data());
+    GLint location = glGetUniformLocation(program, name.data());
+    if (type == GL_SAMPLER_2D || type == GL_SAMPLER_2D_MULTISAMPLE)
+      result->samplers.push_back({location, name.data()});
+    else
+      result->uniforms.push_back({UniformValueType(type), location, name.data()});
+  }
+
+  glGetProgramiv(program, GL_ACTIVE_ATTRIBUTES, &count);
+  glGetProgramiv(program, GL_ACTIVE_ATTRIBUTE_MAX_LENGTH, &maxLength);
+  name.assign(std::max(maxLength, 1), '\0');
+  for (GLint index = 0; index < count; ++index) {
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveAttrib(program, index, static_cast<GLsizei>(name.size()), nullptr, &size, &type, name.data());
+    GLint location = glGetAttribLocation(program, name.data());
+    if (location < 0) continue;  // a built-in such as gl_VertexID
+    int32_t semantic = SemanticFromAttributeName(name.data());
+    if (semantic == NoSemantic)
+      Log(Error, L"[DrawingOpenGL::CreateShaderFromSource():248]: ", "Unrecognized vertex attribute name: %s",
+          name.data());
+    result->attributes.push_back({AttributeValueType(type), location, semantic, name.data()});
+  }
+  return result;
+}
+
+void DrawingOpenGL::SetShaderProgram(uint32_t program) { glUseProgram(program); }
+
+void DrawingOpenGL::SetUniform(int32_t location, int32_t valueType, const float* value) {
+  switch (static_cast<NodeType>(valueType)) {
+    case NodeType::Float: glUniform1f(location, value[0]); break;
+    case NodeType::Vec2: glUniform2fv(location, 1, value); break;
+    case NodeType::Vec3: glUniform3fv(location, 1, value); break;
+    case NodeType::Vec4: glUniform4fv(location, 1, value); break;
+    case NodeType::Matrix4: glUniformMatrix4fv(location, 1, GL_FALSE, value); break;
+    default: break;
+  }
+}
+
+void DrawingOpenGL::DestroyShaderProgram(uint32_t program) { glDeleteProgram(program); }
+
+// ---- Buffers and attributes --------------------------------------------------
+
+uint32_t DrawingOpenGL::CreateVertexBuffer(uint32_t size) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  SetVertexBuffer(buffer);
+  glBufferData(GL_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
+  return buffer;
+}
+
+// Buffers share one name space, so a deleted name may sit in either binding.
+void DrawingOpenGL::ForgetBuffer(uint32_t buffer) {
+  if (boundVertexBuffer == buffer) boundVertexBuffer = Unset;
+  if (boundIndexBuffer == buffer) boundIndexBuffer = Unset;
+}
+
+void DrawingOpenGL::DestroyVertexBuffer(uint32_t buffer) {
+  glDeleteBuffers(1, &buffer);
+  ForgetBuffer(buffer);
+}
+
+void* DrawingOpenGL::MapVertexBuffer(uint32_t buffer) {
+  SetVertexBuffer(buffer);
+  return glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+}
+
+void DrawingOpenGL::UnmapVertexBuffer(uint32_t) { glUnmapBuffer(GL_ARRAY_BUFFER); }
+
+std::unique_ptr<AttributeMapper> DrawingOpenGL::CreateAttributeMapper(const std::vector<VertexFormatEntry>& entries,
+                                                                      const std::vector<AttributeInfo>& attributes,
+                                                                      int32_t stride) {
+  auto mapper = std::make_unique<AttributeMapperOpenGL>(stride);
+  for (const AttributeInfo& attribute : attributes) {
+    auto entry = std::find_if(entries.begin(), entries.end(), [&](const VertexFormatEntry& candidate) {
+      return candidate.semantic == attribute.semantic;
+    });
+    if (entry == entries.end()) {
+      Log(Error, L"[DrawingOpenGL::CreateAttributeMapper():395]: ",
+          "Shader needs a vertex attribute that's missing from the buffer.");
+      continue;
+    }
+    int32_t valueType = SemanticValueType(entry->semantic);
+    if (valueType < 0 || valueType > 3) {
+      Log(Error, L"[DrawingOpenGL::CreateAttributeMapper():383]: ", "Unhandled vertex attribute type");
+      continue;
+    }
+    mapper->bindings.push_back({attribute.location, valueType + 1, GL_FLOAT, entry->offset});
+  }
+  return mapper;
+}
+
+void DrawingOpenGL::SetVertexBuffer(uint32_t buffer) {
+  if (boundVertexBuffer == buffer) return;
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  boundVertexBuffer = buffer;
+}
+
+void DrawingOpenGL::EnableVertexAttribute(int32_t location, int32_t valueType, int32_t offset, int32_t stride) {
+  glEnableVertexAttribArray(location);
+  if (valueType < 0 || valueType > 3) {
+    Log(Error, L"[DrawingOpenGL::EnableVertexAttribute():733]: ", "Unhandled vertex attribute type");
+    return;
+  }
+  glVertexAttribPointer(location, valueType + 1, GL_FLOAT, GL_FALSE, stride, ByteOffset(offset));
+}
+
+uint32_t DrawingOpenGL::CreateIndexBuffer(uint32_t size) {
+  GLuint buffer = 0;
+  glGenBuffers(1, &buffer);
+  SetIndexBuffer(buffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, size, nullptr, GL_STATIC_DRAW);
+  return buffer;
+}
+
+void DrawingOpenGL::DestroyIndexBuffer(uint32_t buffer) {
+  glDeleteBuffers(1, &buffer);
+  ForgetBuffer(buffer);
+}
+
+void* DrawingOpenGL::MapIndexBuffer(uint32_t buffer) {
+  SetIndexBuffer(buffer);
+  return glMapBuffer(GL_ELEMENT_ARRAY_BUFFER, GL_WRITE_ONLY);
+}
+
+void DrawingOpenGL::UnmapIndexBuffer(uint32_t) { glUnmapBuffer(GL_ELEMENT_ARRAY_BUFFER); }
+
+void DrawingOpenGL::SetIndexBuffer(uint32_t buffer) {
+  if (boundIndexBuffer == buffer) return;
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+  boundIndexBuffer = buffer;
+}
+
+// ---- Draws -------------------------------------------------------------------
+
+namespace {
+
+void ApplyMapper(const AttributeMapper& mapper) {
+  const auto& glMapper = static_cast<const AttributeMapperOpenGL&>(mapper);
+  for (const AttributeMapperOpenGL::Binding& binding : glMapper.bindings) {
+    glEnableVertexAttribArray(binding.location);
+    glVertexAttribPointer(binding.location, binding.components, binding.type, GL_FALSE, glMapper.stride,
+                          ByteOffset(binding.offset));
+  }
+}
+
+}  // namespace
+
+void DrawingOpenGL::RenderIndexedMesh(uint32_t indexBuffer, uint32_t indexCount, uint32_t vertexBuffer,
+                                      const AttributeMapper& mapper, int32_t primitive) {
+  SetVertexBuffer(vertexBuffer);
+  ApplyMapper(mapper);
+  SetIndexBuffer(indexBuffer);
+  glDrawElements(PrimitiveMode(primitive), indexCount, GL_UNSIGNED_INT, nullptr);
+}
+
+void DrawingOpenGL::RenderMesh(uint32_t vertexBuffer, uint32_t vertexCount, const AttributeMapper& mapper,
+                               int32_t primitive) {
+  SetVertexBuffer(vertexBuffer);
+  ApplyMapper(mapper);
+  glDrawArrays(PrimitiveMode(primitive), 0, vertexCount);
+}
+
+void DrawingOpenGL::RenderInstanced(uint32_t indexBuffer, uint32_t count, int32_t primitive, uint32_t instances) {
+  if (indexBuffer != 0) {
+    SetIndexBuffer(indexBuffer);
+    glDrawElementsInstanced(PrimitiveMode(primitive), count, GL_UNSIGNED_INT, nullptr, instances);
+  } else {
+    glDrawArraysInstanced(PrimitiveMode(primitive), 0, count, instances);
+  }
+}
+
+// ---- Textures ----------------------------------------------------------------
+
+void DrawingOpenGL::BindActiveTextureUnit(uint32_t unit) {
+  if (activeTextureUnit == unit) return;
+  glActiveTexture(GL_TEXTURE0 + unit);
+  activeTextureUnit = unit;
+}
+
+void DrawingOpenGL::BindTexture2D(uint32_t texture) {
+  if (activeTextureUnit == Unset) BindActiveTextureUnit(0);
+  if (boundTextures2D[activeTextureUnit] == texture) return;
+  glBindTexture(GL_TEXTURE_2D, texture);
+  boundTextures2D[activeTextureUnit] = texture;
+}
+
+void DrawingOpenGL::BindTextureMultisample(uint32_t texture) {
+  if (activeTextureUnit == Unset) BindActiveTextureUnit(0);
+  if (boundTexturesMultisample[activeTextureUnit] == texture) return;
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+  boundTexturesMultisample[activeTextureUnit] = texture;
+}
+
+void DrawingOpenGL::DefineImage(int32_t width, int32_t height, int32_t format, const void* pixels) {
+  const TextureFormatGL* gl = FindTextureFormat(format);
+  if (!gl) return;
+  glTexImage2D(GL_TEXTURE_2D, 0, gl->internalFormat, width, height, 0, gl->pixelFormat, gl->pixelType, pixels);
+  glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+uint32_t DrawingOpenGL::CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample,
+                                      bool repeat) {
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  BindActiveTextureUnit(0);
+  if (multisample) {
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+    if (const TextureFormatGL* gl = FindTextureFormat(format))
+      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, multisampleCount, gl->internalFormat, width, height,
+                              GL_FALSE);
+    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+    boundTexturesMultisample[0] = 0;
+    return texture;
+  }
+  BindTexture2D(texture);
+  GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+  DefineImage(width, height, format, nullptr);
+  return texture;
+}
+
+void DrawingOpenGL::DestroyTexture(uint32_t texture) {
+  glDeleteTextures(1, &texture);
+  for (uint32_t& bound : boundTextures2D)
+    if (bound == texture) bound = Unset;
+  for (uint32_t& bound : boundTexturesMultisample)
+    if (bound == texture) bound = Unset;
+}
+
+void DrawingOpenGL::UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format,
+                                      const void* pixels) {
+  BindTexture2D(texture);
+  DefineImage(width, height, format, pixels);
+}
+
+void DrawingOpenGL::UpdateTextureRegion(uint32_t texture, const TextureRegion& region, int32_t format,
+                                        const void* pixels) {
+  const TextureFormatGL* gl = FindTextureFormat(format);
+  BindTexture2D(texture);
+  if (!gl) return;
+  glTexSubImage2D(GL_TEXTURE_2D, 0, region.x, region.y, region.width, region.height, gl->pixelFormat,
+                  gl->pixelType, pixels);
+  glGenerateMipmap(GL_TEXTURE_2D);
+}
+
+void DrawingOpenGL::SetTexture(int32_t location, uint32_t texture, uint32_t unit, bool multisample) {
+  BindActiveTextureUnit(unit);
+  if (multisample)
+    BindTextureMultisample(texture);
+  else
+    BindTexture2D(texture);
+  glUniform1i(location, static_cast<GLint>(unit));
+}
+
+// ---- Framebuffers ------------------------------------------------------------
+
+uint32_t DrawingOpenGL::CreateFramebuffer(uint32_t depthTexture, uint32_t colorTexture, bool twoTargets,
+                                          bool multisample) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  SetFramebuffer(framebuffer);
+  GLenum target = multisample ? GL_TEXTURE_2D_MULTISAMPLE : GL_TEXTURE_2D;
+  if (depthTexture != 0) glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, target, depthTexture, 0);
+  if (colorTexture != 0) {
+    if (twoTargets) {
+      const GLenum buffers[] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+      glDrawBuffers(2, buffers);
+    } else {
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, colorTexture, 0);
+      const GLenum buffers[] = {GL_COLOR_ATTACHMENT0};
+      glDrawBuffers(1, buffers);
+    }
+  }
+  glNamedFramebufferReadBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  glNamedFramebufferDrawBuffer(framebuffer, GL_COLOR_ATTACHMENT0);
+  return framebuffer;
+}
+
+void DrawingOpenGL::DestroyFramebuffer(uint32_t framebuffer) {
+  glDeleteFramebuffers(1, &framebuffer);
+  if (boundFramebuffer == framebuffer) boundFramebuffer = Unset;
+}
+
+void DrawingOpenGL::SetFramebuffer(uint32_t framebuffer) {
+  if (boundFramebuffer == framebuffer) return;
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  boundFramebuffer = framebuffer;
+}
+
+// ---- Viewport, render state and clear ------------------------------------------
+
+void DrawingOpenGL::SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float depthNear,
+                                float depthFar) {
+  glViewport(x, y, width, height);
+  glDepthRange(depthNear, depthFar);
+}
+
+void DrawingOpenGL::SetDepthTest(bool enabled) {
+  if (depthTestEnabled == enabled) return;
+  if (enabled)
+    glEnable(GL_DEPTH_TEST);
+  else
+    glDisable(GL_DEPTH_TEST);
+  depthTestEnabled = enabled;
+}
+
+// Modes compare by value: 0 and 1 have the same effect but switching between
+// them re-issues the calls.
+void DrawingOpenGL::SetCullMode(int32_t mode) {
+  if (cullMode == mode) return;
+  if (mode == 0 || mode == 1) {
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_FRONT);
+  } else if (mode == 2) {
+    glDisable(GL_CULL_FACE);
+  }
+  cullMode = mode;
+}
+
+void DrawingOpenGL::SetBlendMode(int32_t mode) {
+  if (blendMode == mode) return;
+  if (mode == 0) {
+    if (blendEnabled) glDisable(GL_BLEND);
+    blendEnabled = false;
+  } else if (mode == 1 || mode == 2) {
+    if (!blendEnabled) glEnable(GL_BLEND);
+    blendEnabled = true;
+    if (mode == 1)
+      glBlendFunc(GL_ONE, GL_ONE);
+    else
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  blendMode = mode;
+}
+
+void DrawingOpenGL::SetRenderState(const RenderState& state) {
+  SetDepthTest(state.depthTest);
+  SetCullMode(state.cullMode);
+  SetBlendMode(state.blendMode);
+}
+
+void DrawingOpenGL::SetClearColor(uint32_t color) {
+  if (clearColor == color) return;
+  glClearColor(((color >> 16) & 0xFF) / 255.0f, ((color >> 8) & 0xFF) / 255.0f, (color & 0xFF) / 255.0f, 1.0f);
+  clearColor = color;
+}
+
+void DrawingOpenGL::Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t color) {
+  SetClearColor(color);
+  GLbitfield mask = 0;
+  if (clearColorBuffer) mask |= GL_COLOR_BUFFER_BIT;
+  if (clearDepthBuffer) mask |= GL_DEPTH_BUFFER_BIT;
+  glClear(mask);
+}
