@@ -1,0 +1,111 @@
+#include "shaders/StubNode.h"
+
+#include <algorithm>
+
+#include "graph/NodeClass.h"
+#include "shaders/StubAnalyzer.h"
+#include "shaders/ValueStubSlot.h"
+
+namespace {
+
+std::unique_ptr<Slot> CreateParamSlot(Node* owner, const StubParam& param) {
+  switch (param.type) {
+    case NodeType::Float:
+      return std::make_unique<ValueStubSlot<NodeType::Float>>(owner, param.name);
+    case NodeType::Vec2:
+      return std::make_unique<ValueStubSlot<NodeType::Vec2>>(owner, param.name);
+    case NodeType::Vec3:
+      return std::make_unique<ValueStubSlot<NodeType::Vec3>>(owner, param.name);
+    case NodeType::Vec4:
+      return std::make_unique<ValueStubSlot<NodeType::Vec4>>(owner, param.name);
+    case NodeType::Texture:
+      return std::make_unique<ValueSlot<NodeType::Texture>>(owner, param.name);
+    default:
+      return nullptr;
+  }
+}
+
+}  // namespace
+
+StubNode::StubNode() : Node(NodeType::Stub), source(this, SlotNames::Source, false) {}
+
+StubNode::~StubNode() {
+  // Parameter slots go first, unlinking silently; the Source slot follows as a member.
+  ClearSlotList();
+  paramSlots.clear();
+  slotsByName.clear();
+  ownedSlots.clear();
+  metadata.reset();
+}
+
+void StubNode::CopySettingsFrom(const StubNode& original) { SetSource(original.GetSource()); }
+
+void StubNode::SetSource(const std::string& text) { source.GetDefaultNode()->SetValue(text); }
+
+Slot* StubNode::GetParamSlot(const StubParam* param) const {
+  if (!metadata || metadata->params.empty()) return nullptr;
+  const StubParam* first = metadata->params.data();
+  if (param < first || param >= first + metadata->params.size()) return nullptr;
+  return paramSlots[size_t(param - first)];
+}
+
+void StubNode::OnMessage(NodeMessage message, Slot* slot, void*) {
+  switch (message) {
+    case NodeMessage::LinkChanged:
+      UpdateComplete();
+      NotifyDependants(NodeMessage::SourceChanged, nullptr);
+      break;
+    case NodeMessage::SourceChanged:
+      NotifyDependants(NodeMessage::SourceChanged, nullptr);
+      break;
+    case NodeMessage::ValueChanged:
+      if (slot == &source) {
+        Rebuild();
+        NotifyDependants(NodeMessage::SourceChanged, nullptr);
+      } else if (slot && slot->GetNode() && slot->GetNode()->GetType() == NodeType::Stub) {
+        NotifyDependants(NodeMessage::SourceChanged, nullptr);
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void StubNode::Rebuild() {
+  std::unique_ptr<StubMetadata> parsed = StubAnalyzer::FromText(source.Read().c_str());
+  if (!parsed) return;
+  metadata = std::move(parsed);
+  ClearSlotList();
+  paramSlots.clear();
+
+  std::vector<std::unique_ptr<Slot>> previous = std::move(ownedSlots);
+  ownedSlots.clear();
+  for (const StubParam& param : metadata->params) {
+    Slot* slot = nullptr;
+    auto found = slotsByName.find(*param.name);
+    if (found != slotsByName.end() && found->second->GetAcceptedType() == param.type) {
+      slot = found->second;
+      slotsByName.erase(found);
+      RegisterSlot(slot, true);
+      auto owned = std::find_if(previous.begin(), previous.end(),
+                                [slot](const std::unique_ptr<Slot>& p) { return p.get() == slot; });
+      ownedSlots.push_back(std::move(*owned));
+    } else if (std::unique_ptr<Slot> created = CreateParamSlot(this, param)) {
+      slot = created.get();
+      ownedSlots.push_back(std::move(created));
+    }
+    paramSlots.push_back(slot);
+  }
+  // Whatever was not carried over (the moved-from entries are empty) goes now.
+  previous.clear();
+  slotsByName.clear();
+  for (size_t i = 0; i < paramSlots.size(); ++i)
+    if (paramSlots[i]) slotsByName[*metadata->params[i].name] = paramSlots[i];
+}
+
+namespace {
+class NodeClass_StubNode final : public NodeClassFor<StubNode> {
+ public:
+  NodeClass_StubNode() : NodeClassFor("Stub") {}
+} stubNodeClass;
+}  // namespace
