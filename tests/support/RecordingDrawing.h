@@ -1,0 +1,163 @@
+// A DrawingAPI that talks to no device: it records every call with its
+// arguments and hands out increasing handles (1, 2, 3, ... shared by every
+// kind of object). Buffers get real storage so Map* returns writable memory.
+// For tests and benchmarks of the layers above the drawing object; header-only
+// so that bench executables need nothing beyond the engine.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "drawing/DrawingAPI.h"
+
+struct DrawingCall {
+  std::string operation;
+  std::vector<int64_t> arguments;  // integers, flags and handles in call order
+  std::vector<float> values;       // SetUniform's floats, SetViewport's depth range
+  std::string text;                // CreateShaderFromSource's vertex source
+
+  friend bool operator==(const DrawingCall&, const DrawingCall&) = default;
+};
+
+class RecordingDrawing : public DrawingAPI {
+ public:
+  // Returned (with a fresh handle) by CreateShaderFromSource, unless
+  // failShaders is set, in which case it returns none.
+  ShaderProgram nextProgram;
+  bool failShaders = false;
+  // When false, nothing is recorded (benchmarks of the layers above).
+  bool recording = true;
+
+  std::vector<DrawingCall> calls;
+  // Storage of every live vertex and index buffer.
+  std::map<uint32_t, std::vector<uint8_t>> buffers;
+
+  // The calls of one operation, in order.
+  std::vector<DrawingCall> CallsOf(const std::string& operation) const {
+    std::vector<DrawingCall> found;
+    for (const DrawingCall& call : calls)
+      if (call.operation == operation) found.push_back(call);
+    return found;
+  }
+  size_t Count(const std::string& operation) const { return CallsOf(operation).size(); }
+  // The operation names in call order.
+  std::vector<std::string> Operations() const {
+    std::vector<std::string> names;
+    for (const DrawingCall& call : calls) names.push_back(call.operation);
+    return names;
+  }
+
+  void ResetState() override { Record("ResetState", {}); }
+
+  std::unique_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
+                                                        const char* fragmentSource) override {
+    Record("CreateShaderFromSource", {}, {}, std::string(vertexSource) + "\n--\n" + fragmentSource);
+    if (failShaders) return nullptr;
+    auto program = std::make_unique<ShaderProgram>(nextProgram);
+    program->program = NewHandle();
+    return program;
+  }
+  void SetShaderProgram(uint32_t program) override { Record("SetShaderProgram", {program}); }
+  void SetUniform(int32_t location, int32_t valueType, const float* value) override {
+    size_t count = valueType >= 0 && valueType <= 3 ? valueType + 1 : valueType == 5 ? 16 : 0;
+    Record("SetUniform", {location, valueType}, std::vector<float>(value, value + count));
+  }
+  void DestroyShaderProgram(uint32_t program) override { Record("DestroyShaderProgram", {program}); }
+
+  uint32_t CreateVertexBuffer(uint32_t size) override { return CreateBuffer("CreateVertexBuffer", size); }
+  void DestroyVertexBuffer(uint32_t buffer) override { DestroyBuffer("DestroyVertexBuffer", buffer); }
+  void* MapVertexBuffer(uint32_t buffer) override { return MapBuffer("MapVertexBuffer", buffer); }
+  void UnmapVertexBuffer(uint32_t buffer) override { Record("UnmapVertexBuffer", {buffer}); }
+  std::unique_ptr<AttributeMapper> CreateAttributeMapper(const std::vector<VertexFormatEntry>& entries,
+                                                         const std::vector<AttributeInfo>& attributes,
+                                                         int32_t stride) override {
+    Record("CreateAttributeMapper",
+           {static_cast<int64_t>(entries.size()), static_cast<int64_t>(attributes.size()), stride});
+    return std::make_unique<AttributeMapper>();
+  }
+  void SetVertexBuffer(uint32_t buffer) override { Record("SetVertexBuffer", {buffer}); }
+  void EnableVertexAttribute(int32_t location, int32_t valueType, int32_t offset, int32_t stride) override {
+    Record("EnableVertexAttribute", {location, valueType, offset, stride});
+  }
+  uint32_t CreateIndexBuffer(uint32_t size) override { return CreateBuffer("CreateIndexBuffer", size); }
+  void DestroyIndexBuffer(uint32_t buffer) override { DestroyBuffer("DestroyIndexBuffer", buffer); }
+  void* MapIndexBuffer(uint32_t buffer) override { return MapBuffer("MapIndexBuffer", buffer); }
+  void UnmapIndexBuffer(uint32_t buffer) override { Record("UnmapIndexBuffer", {buffer}); }
+  void SetIndexBuffer(uint32_t buffer) override { Record("SetIndexBuffer", {buffer}); }
+
+  void RenderIndexedMesh(uint32_t indexBuffer, uint32_t indexCount, uint32_t vertexBuffer, const AttributeMapper&,
+                         int32_t primitive) override {
+    Record("RenderIndexedMesh", {indexBuffer, indexCount, vertexBuffer, primitive});
+  }
+  void RenderMesh(uint32_t vertexBuffer, uint32_t vertexCount, const AttributeMapper&, int32_t primitive) override {
+    Record("RenderMesh", {vertexBuffer, vertexCount, primitive});
+  }
+  void RenderInstanced(uint32_t indexBuffer, uint32_t count, int32_t primitive, uint32_t instances) override {
+    Record("RenderInstanced", {indexBuffer, count, primitive, instances});
+  }
+
+  uint32_t CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample, bool repeat) override {
+    uint32_t handle = NewHandle();
+    Record("CreateTexture", {width, height, format, multisample, repeat, handle});
+    return handle;
+  }
+  void DestroyTexture(uint32_t texture) override { Record("DestroyTexture", {texture}); }
+  void UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format, const void*) override {
+    Record("UploadTextureData", {texture, width, height, format});
+  }
+  void UpdateTextureRegion(uint32_t texture, const TextureRegion& region, int32_t format, const void*) override {
+    Record("UpdateTextureRegion", {texture, region.x, region.y, region.width, region.height, format});
+  }
+  void SetTexture(int32_t location, uint32_t texture, uint32_t unit, bool multisample) override {
+    Record("SetTexture", {location, texture, unit, multisample});
+  }
+
+  uint32_t CreateFramebuffer(uint32_t depthTexture, uint32_t colorTexture, bool twoTargets,
+                             bool multisample) override {
+    uint32_t handle = NewHandle();
+    Record("CreateFramebuffer", {depthTexture, colorTexture, twoTargets, multisample, handle});
+    return handle;
+  }
+  void DestroyFramebuffer(uint32_t framebuffer) override { Record("DestroyFramebuffer", {framebuffer}); }
+  void SetFramebuffer(uint32_t framebuffer) override { Record("SetFramebuffer", {framebuffer}); }
+
+  void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float depthNear, float depthFar) override {
+    Record("SetViewport", {x, y, width, height}, {depthNear, depthFar});
+  }
+  void SetRenderState(const RenderState& state) override {
+    Record("SetRenderState", {state.depthTest, state.cullMode, state.blendMode});
+  }
+  void Clear(bool clearColor, bool clearDepth, uint32_t color) override {
+    Record("Clear", {clearColor, clearDepth, color});
+  }
+
+ private:
+  uint32_t lastHandle = 0;
+
+  uint32_t NewHandle() { return ++lastHandle; }
+
+  void Record(const char* operation, std::vector<int64_t> arguments, std::vector<float> values = {},
+              std::string text = {}) {
+    if (recording) calls.push_back({operation, std::move(arguments), std::move(values), std::move(text)});
+  }
+
+  uint32_t CreateBuffer(const char* operation, uint32_t size) {
+    uint32_t handle = NewHandle();
+    buffers[handle].assign(size, 0);
+    Record(operation, {size, handle});
+    return handle;
+  }
+  void DestroyBuffer(const char* operation, uint32_t buffer) {
+    buffers.erase(buffer);
+    Record(operation, {buffer});
+  }
+  void* MapBuffer(const char* operation, uint32_t buffer) {
+    Record(operation, {buffer});
+    auto found = buffers.find(buffer);
+    return found == buffers.end() || found->second.empty() ? nullptr : found->second.data();
+  }
+};
