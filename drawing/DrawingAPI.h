@@ -82,6 +82,11 @@ class DrawingAPI {
   virtual void SetRenderState(const RenderState& state) = 0;
   // color: 0x00RRGGBB, alpha always 1.
   virtual void Clear(bool clearColor, bool clearDepth, uint32_t color) = 0;
+  // Copies the colour of source (0, 0, sourceWidth, sourceHeight) into
+  // destination (0, 0, destinationWidth, destinationHeight) with linear
+  // filtering, resolving multisampled sources. Touches no cached binding.
+  virtual void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
+                               int32_t destinationWidth, int32_t destinationHeight) = 0;
 };
 
 // The drawing object; nullptr until graphics start-up.

@@ -555,3 +555,10 @@ void DrawingOpenGL::Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t
   if (clearDepthBuffer) mask |= GL_DEPTH_BUFFER_BIT;
   glClear(mask);
 }
+
+void DrawingOpenGL::BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth,
+                                    int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight) {
+  glBlitNamedFramebuffer(source, destination, 0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth,
+                         destinationHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+  glGetError();  // read and discard, as the blit chain has always done
+}

@@ -75,6 +75,8 @@ class DrawingOpenGL : public DrawingAPI {
   void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float depthNear, float depthFar) override;
   void SetRenderState(const RenderState& state) override;
   void Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t color) override;
+  void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
+                       int32_t destinationWidth, int32_t destinationHeight) override;
 
   // Samples of multisample textures: 8, or fewer where the device allows fewer.
   int32_t MultisampleCount() const { return multisampleCount; }

@@ -134,6 +134,10 @@ class RecordingDrawing : public DrawingAPI {
   void Clear(bool clearColor, bool clearDepth, uint32_t color) override {
     Record("Clear", {clearColor, clearDepth, color});
   }
+  void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
+                       int32_t destinationWidth, int32_t destinationHeight) override {
+    Record("BlitFramebuffer", {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});
+  }
 
  private:
   uint32_t lastHandle = 0;

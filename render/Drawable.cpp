@@ -1,0 +1,82 @@
+#include "render/Drawable.h"
+
+#include "drawing/VertexBuffer.h"
+#include "graph/NodeClass.h"
+#include "graph/SlotCopy.h"
+
+Drawable::Drawable()
+    : Node(NodeType::Drawable),
+      mesh(this, SlotNames::Mesh, false),
+      material(this, SlotNames::Material, false),
+      children(this, SlotNames::Children, true),
+      move(this, SlotNames::Move),
+      rotate(this, SlotNames::Rotate),
+      instances(this, SlotNames::Instances, true, 1.0f) {}
+
+void Drawable::CopySettingsFrom(const Drawable& source) {
+  mesh.Connect(source.mesh.GetNode());
+  material.Connect(source.material.GetNode());
+  for (Node* child : source.children.GetNodes()) children.Connect(child);
+  CopyValueSlot(source.move, move);
+  CopyValueSlot(source.rotate, rotate);
+  CopyValueSlot(source.instances, instances);
+}
+
+void Drawable::OnMessage(NodeMessage message, Slot*, void*) {
+  if (message == NodeMessage::LinkChanged || message == NodeMessage::ValueChanged ||
+      message == NodeMessage::RenderStateChanged)
+    NotifyDependants(NodeMessage::RenderStateChanged, nullptr);
+}
+
+uint32_t Drawable::InstanceCount(float value) {
+  if (!(value >= 1.0f)) return 0;  // NaN too
+  if (value >= 4294967295.0f) return 0xFFFFFFFFu;
+  return static_cast<uint32_t>(value);
+}
+
+void Drawable::Render(const GlobalUniforms& parent, int32_t primitive) {
+  if (!complete || rendering) return;
+  rendering = true;
+
+  Material* linkedMaterial = material.GetNode();
+  MeshNode* linkedMesh = mesh.GetNode();
+  GlobalUniforms local = parent;
+
+  bool moved = false;
+  const vec3& turn = rotate.Read();
+  if (turn.x != 0 || turn.y != 0 || turn.z != 0) {  // NaN counts as not 0
+    local.gView = local.gView * FromQuaternion(FromEuler(turn.x, turn.y, turn.z));
+    moved = true;
+  }
+  const vec3& offset = move.Read();
+  if (offset.x != 0 || offset.y != 0 || offset.z != 0) {
+    local.gView = local.gView * Translation(offset);
+    moved = true;
+  }
+  if (moved) local.gTransformation = local.gProjection * local.gView;
+
+  if (linkedMaterial && linkedMesh) {
+    VertexBuffer* buffer = linkedMesh->GetVertexBuffer();
+    Pass* pass = linkedMaterial->solidPass.GetNode();
+    if (!pass) {
+      rendering = false;
+      return;  // children are not drawn either
+    }
+    pass->Evaluate();
+    uint32_t count = InstanceCount(instances.Read());
+    if (pass->IsReady() && buffer && count > 0) {
+      pass->Apply(local);
+      buffer->Render(pass->GetAttributes(), count, primitive);
+    }
+  }
+
+  for (size_t i = 0; i < children.GetNodes().size(); ++i) children.GetNodeAt(i)->Render(local, TriangleList);
+  rendering = false;
+}
+
+namespace {
+class NodeClass_Drawable final : public NodeClassFor<Drawable> {
+ public:
+  NodeClass_Drawable() : NodeClassFor("Drawable") {}
+} drawableClass;
+}  // namespace

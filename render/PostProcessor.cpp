@@ -1,0 +1,115 @@
+#include "render/PostProcessor.h"
+
+#include <cmath>
+
+#include "drawing/DrawingAPI.h"
+#include "drawing/ResourceManager.h"
+#include "drawing/VertexBuffer.h"
+#include "shaders/StubLibrary.h"
+
+PostProcessor* gPostProcessor = nullptr;
+
+namespace {
+
+const RenderState kFullScreenState{false, 2, 0};
+
+const float kQuadVertices[20] = {
+    -1, -1, 0, 0, 0,  //
+    1,  -1, 0, 1, 0,  //
+    -1, 1,  0, 0, 1,  //
+    1,  1,  0, 1, 1,  //
+};
+const uint32_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+
+}  // namespace
+
+PostProcessor::PostProcessor(StubLibrary& library) {
+  StubNode* vertexStub = library.GetStub("postproc-fullscreen-vertex");
+  const std::pair<Pass*, const char*> passes[] = {
+      {&horizontalFirst, "postproc-gaussianblur-horizontal-first"},
+      {&horizontal, "postproc-gaussianblur-horizontal"},
+      {&vertical, "postproc-gaussianblur-vertical"},
+      {&blend, "postproc-gaussianblur-blend"},
+  };
+  for (auto [pass, stubName] : passes) {
+    pass->vertexShader.Connect(vertexStub);
+    pass->fragmentShader.Connect(library.GetStub(stubName));
+    pass->renderState = kFullScreenState;
+  }
+  quad = gResourceManager->CreateVertexBuffer();
+  quad->SetIndexCount(6);
+  quad->UploadIndices(kQuadIndices);
+  quad->SetVertexCount(gScreenQuadFormat, 4);
+  quad->UploadVertices(kQuadVertices);
+}
+
+PostProcessor::~PostProcessor() {
+  if (gResourceManager) gResourceManager->DestroyVertexBuffer(quad);
+}
+
+int32_t PostProcessor::DownsampleLevels(int32_t width) {
+  float levels = std::ceil(std::log2(float(width) * 0.00390625f)) + 1.0f;
+  if (!(levels >= 1.0f)) return 1;  // also for widths of 0 (log2 gives -inf)
+  return static_cast<int32_t>(levels);
+}
+
+bool PostProcessor::Prepare() {
+  bool ready = true;
+  for (Pass* pass : {&horizontalFirst, &horizontal, &vertical, &blend}) {
+    pass->Evaluate();
+    ready = ready && pass->IsReady();
+  }
+  return ready;
+}
+
+void PostProcessor::DrawQuad(Pass& pass, const GlobalUniforms& globals) {
+  pass.Apply(globals);
+  quad->Render(pass.GetAttributes(), 1, TriangleList);
+}
+
+void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
+  if (!Prepare()) return;
+
+  vec2 size = renderTarget.GetSize();
+  int32_t w = static_cast<int32_t>(size.x);
+  int32_t h = static_cast<int32_t>(size.y);
+  int32_t levels = DownsampleLevels(w);
+
+  uint32_t source = renderTarget.sceneFramebuffer;
+  int32_t sourceWidth = w, sourceHeight = h;
+  int32_t width = w, height = h;
+  int t = 0;
+  for (int32_t level = 0; level < levels; ++level) {
+    gDrawing->BlitFramebuffer(source, renderTarget.blurFramebuffers[t], sourceWidth, sourceHeight, width, height);
+    source = renderTarget.blurFramebuffers[t];
+    sourceWidth = width;
+    sourceHeight = height;
+    width >>= 1;
+    height >>= 1;
+    t = 1 - t;
+  }
+  int32_t blurWidth = sourceWidth, blurHeight = sourceHeight;
+
+  globals.gGBufferSourceA = renderTarget.colorTexture;
+  globals.gPPGaussRelativeSize = vec2{float(blurWidth) / float(w), float(blurHeight) / float(h)};
+  globals.gPPGaussPixelSize = vec2{1.0f / size.x, 1.0f / size.y};
+
+  for (int k = 0; k < 20; ++k) {
+    gDrawing->SetFramebuffer(renderTarget.blurFramebuffers[t]);
+    t = 1 - t;
+    globals.gPPGauss = renderTarget.blurTextures[t];
+    Pass& pass = k == 0 ? horizontalFirst : (k % 2 == 1 ? vertical : horizontal);
+    if (k < 2) {
+      // Clear the whole target once so sampling outside the small corner is black.
+      gDrawing->SetViewport(0, 0, w, h, 0, 1);
+      gDrawing->Clear(true, false, 0);
+      gDrawing->SetViewport(0, 0, blurWidth, blurHeight, 0, 1);
+    }
+    DrawQuad(pass, globals);
+  }
+
+  gDrawing->SetFramebuffer(renderTarget.outputFramebuffer);
+  gDrawing->SetViewport(0, 0, w, h, 0, 1);
+  globals.gPPGauss = renderTarget.blurTextures[1 - t];
+  DrawQuad(blend, globals);
+}

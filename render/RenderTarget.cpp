@@ -1,0 +1,45 @@
+#include "render/RenderTarget.h"
+
+#include "drawing/DrawingAPI.h"
+#include "drawing/ResourceManager.h"
+
+RenderTarget::RenderTarget(vec2 initialSize) { Resize(initialSize); }
+
+RenderTarget::~RenderTarget() {
+  if (gDrawing && gResourceManager) Release();
+}
+
+void RenderTarget::Resize(vec2 newSize) {
+  if (newSize == size) return;
+  Release();
+  size = newSize;
+  int32_t width = static_cast<int32_t>(size.x);
+  int32_t height = static_cast<int32_t>(size.y);
+  depthTexture = gResourceManager->CreateRenderTexture(width, height, Depth32F, nullptr, true, false);
+  colorTexture = gResourceManager->CreateRenderTexture(width, height, RGBA16F, nullptr, true, false);
+  sceneFramebuffer = gDrawing->CreateFramebuffer(depthTexture->handle, colorTexture->handle, false, true);
+  for (int i = 0; i < 3; ++i) {
+    blurTextures[i] = gResourceManager->CreateRenderTexture(width, height, RGBA16F, nullptr, false, false);
+    blurFramebuffers[i] = gDrawing->CreateFramebuffer(0, blurTextures[i]->handle, false, false);
+  }
+}
+
+void RenderTarget::Release() {
+  if (sceneFramebuffer) gDrawing->DestroyFramebuffer(sceneFramebuffer);
+  gResourceManager->DestroyTexture(depthTexture);
+  gResourceManager->DestroyTexture(colorTexture);
+  sceneFramebuffer = 0;
+  depthTexture = colorTexture = nullptr;
+  for (int i = 0; i < 3; ++i) {
+    if (blurFramebuffers[i]) gDrawing->DestroyFramebuffer(blurFramebuffers[i]);
+    gResourceManager->DestroyTexture(blurTextures[i]);
+    blurFramebuffers[i] = 0;
+    blurTextures[i] = nullptr;
+  }
+}
+
+void RenderTarget::Bind(GlobalUniforms& globals) {
+  globals.gDepthBufferSource = nullptr;
+  globals.gGBufferSourceA = nullptr;
+  gDrawing->SetFramebuffer(sceneFramebuffer);
+}

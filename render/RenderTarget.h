@@ -1,0 +1,40 @@
+// The framebuffers and textures of one frame: a multisampled depth and
+// colour pair the scene is drawn into, and three single-sampled RGBA16F
+// colour textures for post-processing. Post-processing writes the final
+// image to the output framebuffer: the window (0) unless the player renders
+// off-screen or letterboxes, in which case it points elsewhere.
+#pragma once
+
+#include <cstdint>
+
+#include "nodes/Vectors.h"
+#include "render/GlobalUniforms.h"
+
+struct Texture;
+
+class RenderTarget {
+ public:
+  explicit RenderTarget(vec2 size);
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  // Recreates everything for a new size; the same size keeps it all.
+  void Resize(vec2 newSize);
+  void Release();
+  vec2 GetSize() const { return size; }
+  // Clears the source textures of the globals and binds the scene framebuffer.
+  void Bind(GlobalUniforms& globals);
+
+  void SetOutputFramebuffer(uint32_t framebuffer) { outputFramebuffer = framebuffer; }
+
+  Texture* blurTextures[3] = {nullptr, nullptr, nullptr};
+  uint32_t blurFramebuffers[3] = {0, 0, 0};
+  uint32_t sceneFramebuffer = 0;
+  Texture* depthTexture = nullptr;
+  Texture* colorTexture = nullptr;
+  uint32_t outputFramebuffer = 0;
+
+ private:
+  vec2 size{0, 0};
+};
