@@ -19,7 +19,7 @@ vec3 BrightPart(vec3 color)
 SHADER
 {
     // sigma 2.2 texels of the small image; twenty passes widen it to about 7
-    const float weights[6] = float[](0.1797, 0.1624, 0.1198, 0.0722, 0.0355, 0.0143);
+    const float weights[6] = float[](0.1834, 0.1654, 0.1213, 0.0725, 0.0352, 0.0139);
     vec2 uv = vTexCoord * gPPGaussRelativeSize;
     vec2 stepX = vec2(gPPGaussPixelSize.x, 0.0);
     vec3 sum = BrightPart(texture(gPPGauss, uv).rgb) * weights[0];

@@ -10,7 +10,7 @@
 
 SHADER
 {
-    const float weights[6] = float[](0.1797, 0.1624, 0.1198, 0.0722, 0.0355, 0.0143);
+    const float weights[6] = float[](0.1834, 0.1654, 0.1213, 0.0725, 0.0352, 0.0139);
     vec2 uv = vTexCoord * gPPGaussRelativeSize;
     vec2 offset = vec2(0.0, gPPGaussPixelSize.y);
     vec3 sum = texture(gPPGauss, uv).rgb * weights[0];
