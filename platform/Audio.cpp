@@ -1,0 +1,170 @@
+#include "platform/Audio.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "base/Logger.h"
+#include "base/System.h"
+#include "platform/Mp3Decoder.h"
+#include "platform/PlatformLog.h"
+
+namespace {
+
+constexpr uint64_t BytesPerFrame = 4;  // 16-bit stereo
+
+}  // namespace
+
+uint64_t SecondsToStereo16Bytes(double seconds, int rate) {
+  if (!(seconds >= 0.0) || rate <= 0) return AudioBackend::InvalidPosition;
+  return static_cast<uint64_t>(std::floor(seconds * rate)) * BytesPerFrame;
+}
+
+AudioBackendSDL::AudioBackendSDL(bool silent) : silent_(silent) {}
+
+AudioBackendSDL::~AudioBackendSDL() {
+  Free();
+  if (subsystemStarted_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool AudioBackendSDL::StartSubsystem() {
+  if (subsystemStarted_) return true;
+  if (silent_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
+  subsystemStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (silent_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read only at start; keep it local
+  return subsystemStarted_;
+}
+
+bool AudioBackendSDL::GetDeviceInfo(int device, AudioDeviceInfo& info) {
+  if (device < 1 || !StartSubsystem()) return false;
+  if (device > SDL_GetNumAudioDevices(0)) return false;
+  const char* name = SDL_GetAudioDeviceName(device - 1, 0);
+  if (!name) return false;
+  info.name = name;
+  info.enabled = true;  // SDL lists only usable devices
+  return true;
+}
+
+bool AudioBackendSDL::Init(int device, int rate) {
+  if (device_ != 0 || device < 1 || rate <= 0 || !StartSubsystem()) return false;
+  // Device 1 is the default output, so the music follows the user's choice of
+  // output; higher numbers open the listed device by name.
+  const char* name = nullptr;
+  if (device > 1) {
+    if (device > SDL_GetNumAudioDevices(0)) return false;
+    name = SDL_GetAudioDeviceName(device - 1, 0);
+    if (!name) return false;
+  }
+  SDL_AudioSpec wanted = {};
+  wanted.freq = rate;
+  wanted.format = AUDIO_S16SYS;
+  wanted.channels = 2;
+  wanted.samples = 1024;
+  wanted.callback = Callback;
+  wanted.userdata = this;
+  SDL_AudioSpec obtained = {};
+  // No changes allowed: SDL converts to whatever the hardware wants, so the
+  // stream's rate is always the one asked for.
+  device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
+  if (device_ == 0) return false;
+  rate_ = obtained.freq;
+  SDL_PauseAudioDevice(device_, 0);
+  return true;
+}
+
+AudioStream AudioBackendSDL::CreateStreamFromFile(const wchar_t* path) {
+  if (device_ == 0) return 0;
+  ReleaseFinishedStreams();
+  auto stream = std::make_unique<Stream>();
+  DecodedAudio decoded;
+  std::string error;
+  if (!DecodeMp3File(System::NarrowPath(path).c_str(), rate_, decoded, error)) {
+    LogWide(Warning, PLATFORM_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
+            L"Cannot play music file %s: %s", path, System::WidePath(error.c_str()).c_str());
+    return 0;
+  }
+  stream->handle = nextHandle_++;
+  stream->samples = std::move(decoded.samples);
+  const AudioStream handle = stream->handle;
+  SDL_LockAudioDevice(device_);
+  streams_.push_back(std::move(stream));
+  SDL_UnlockAudioDevice(device_);
+  return handle;
+}
+
+AudioBackendSDL::Stream* AudioBackendSDL::Find(AudioStream stream) {
+  if (device_ == 0 || stream == 0) return nullptr;
+  ReleaseFinishedStreams();
+  for (auto& candidate : streams_)
+    if (candidate->handle == stream) return candidate.get();
+  return nullptr;
+}
+
+uint64_t AudioBackendSDL::Seconds2Bytes(AudioStream stream, double seconds) {
+  if (!Find(stream)) return InvalidPosition;
+  return SecondsToStereo16Bytes(seconds, rate_);
+}
+
+bool AudioBackendSDL::SetPosition(AudioStream stream, uint64_t bytes) {
+  Stream* found = Find(stream);
+  if (!found) return false;
+  const uint64_t frame = bytes / BytesPerFrame;
+  if (frame >= found->samples.size() / 2) return false;
+  found->frame.store(frame);
+  return true;
+}
+
+bool AudioBackendSDL::Play(AudioStream stream, bool restart) {
+  Stream* found = Find(stream);
+  if (!found) return false;
+  if (restart) found->frame.store(0);
+  found->playing.store(true);
+  return true;
+}
+
+bool AudioBackendSDL::Free() {
+  if (device_ == 0) return false;
+  SDL_CloseAudioDevice(device_);  // waits for a running callback
+  device_ = 0;
+  rate_ = 0;
+  streams_.clear();
+  return true;
+}
+
+void AudioBackendSDL::ReleaseFinishedStreams() {
+  bool any = false;
+  for (const auto& stream : streams_) any = any || stream->finished.load();
+  if (!any) return;
+  std::vector<std::unique_ptr<Stream>> released;
+  SDL_LockAudioDevice(device_);
+  for (auto it = streams_.begin(); it != streams_.end();) {
+    if ((*it)->finished.load()) {
+      released.push_back(std::move(*it));
+      it = streams_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  SDL_UnlockAudioDevice(device_);
+}  // the released streams' samples are freed here, outside the lock
+
+void AudioBackendSDL::Callback(void* userdata, uint8_t* out, int length) {
+  auto* self = static_cast<AudioBackendSDL*>(userdata);
+  std::memset(out, 0, static_cast<size_t>(length));  // silence for signed 16-bit
+  const uint64_t wanted = static_cast<uint64_t>(length) / BytesPerFrame;
+  for (auto& stream : self->streams_) {
+    if (!stream->playing.load()) continue;
+    const uint64_t total = stream->samples.size() / 2;
+    uint64_t frame = stream->frame.load();
+    const uint64_t count = frame < total ? std::min(wanted, total - frame) : 0;
+    SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(stream->samples.data() + frame * 2),
+                       AUDIO_S16SYS, static_cast<Uint32>(count * BytesPerFrame), SDL_MIX_MAXVOLUME);
+    // A position set meanwhile by the main thread wins over our advance.
+    const uint64_t next = frame + count;
+    if (stream->frame.compare_exchange_strong(frame, next) && next >= total) {
+      stream->playing.store(false);
+      stream->finished.store(true);
+    }
+  }
+}

@@ -1,0 +1,101 @@
+// Music output: a small device-and-stream interface shaped after what the
+// demo driver needs (list devices, start the device, open a file stream,
+// position it in bytes, play it once, shut down), so the driver can be tested
+// against a recording fake.
+//
+// AudioBackendSDL implements it with an SDL audio device and libmpg123. A
+// stream is decoded whole at creation into 16-bit stereo at the device rate;
+// the audio callback only copies from that buffer at an atomic position, so
+// nothing but the stream's samples and its position is shared with SDL's audio
+// thread. A stream frees itself once it has played to its end (its handle
+// then stops working). Every call after a failed Init fails without effect.
+//
+// Ownership: the caller owns the backend; Free (or destruction) closes the
+// device and releases every stream.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+using AudioStream = uint32_t;  // 0 is no stream
+
+struct AudioDeviceInfo {
+  std::string name;
+  bool enabled = false;
+};
+
+class AudioBackend {
+ public:
+  static constexpr uint64_t InvalidPosition = ~uint64_t{0};
+
+  virtual ~AudioBackend() = default;
+
+  // Output device number `device`, counted from 1; false past the last one.
+  virtual bool GetDeviceInfo(int device, AudioDeviceInfo& info) = 0;
+  // Opens output device `device` (1 is the system's default output) for
+  // 16-bit stereo at `rate` Hz.
+  virtual bool Init(int device, int rate) = 0;
+  // A stream of the whole file that frees itself when playback ends; 0 when
+  // the device is not started or the file cannot be decoded.
+  virtual AudioStream CreateStreamFromFile(const wchar_t* path) = 0;
+  // floor(seconds * rate) * 4, the byte offset in the stream's 16-bit stereo
+  // data; InvalidPosition for a bad stream or a negative time.
+  virtual uint64_t Seconds2Bytes(AudioStream stream, double seconds) = 0;
+  // Moves the play position to `bytes` (rounded down to a whole frame).
+  virtual bool SetPosition(AudioStream stream, uint64_t bytes) = 0;
+  // Starts playback at the current position, or at the start with restart.
+  // Playing an already playing stream without restart changes nothing.
+  virtual bool Play(AudioStream stream, bool restart) = 0;
+  // Closes the device and releases every stream; false when not started.
+  virtual bool Free() = 0;
+};
+
+// The byte offset of `seconds` in a 16-bit stereo stream at `rate` Hz.
+uint64_t SecondsToStereo16Bytes(double seconds, int rate);
+
+class AudioBackendSDL final : public AudioBackend {
+ public:
+  // With silent, SDL's "dummy" driver is used whatever the environment says:
+  // the device opens and consumes samples in real time without a sound card.
+  explicit AudioBackendSDL(bool silent = false);
+  ~AudioBackendSDL() override;
+  AudioBackendSDL(const AudioBackendSDL&) = delete;
+  AudioBackendSDL& operator=(const AudioBackendSDL&) = delete;
+
+  bool GetDeviceInfo(int device, AudioDeviceInfo& info) override;
+  bool Init(int device, int rate) override;
+  AudioStream CreateStreamFromFile(const wchar_t* path) override;
+  uint64_t Seconds2Bytes(AudioStream stream, double seconds) override;
+  bool SetPosition(AudioStream stream, uint64_t bytes) override;
+  bool Play(AudioStream stream, bool restart) override;
+  bool Free() override;
+
+  // The rate the device was opened with, 0 before Init.
+  int DeviceRate() const { return rate_; }
+
+ private:
+  struct Stream {
+    AudioStream handle = 0;
+    std::vector<int16_t> samples;       // interleaved stereo at the device rate
+    std::atomic<uint64_t> frame{0};     // next frame to play
+    std::atomic<bool> playing{false};
+    std::atomic<bool> finished{false};  // played to the end; freed by the main thread
+  };
+
+  bool StartSubsystem();
+  Stream* Find(AudioStream stream);
+  void ReleaseFinishedStreams();
+  static void Callback(void* userdata, uint8_t* out, int length);
+
+  bool silent_;
+  bool subsystemStarted_ = false;
+  uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
+  int rate_ = 0;
+  AudioStream nextHandle_ = 1;
+  // Changed only by the main thread with the device locked; the callback reads
+  // it with the device locked (SDL holds the lock around every callback).
+  std::vector<std::unique_ptr<Stream>> streams_;
+};

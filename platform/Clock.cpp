@@ -1,0 +1,13 @@
+#include "platform/Clock.h"
+
+#include <SDL2/SDL_timer.h>
+
+uint32_t ClockSDL::Milliseconds() { return static_cast<uint32_t>(SDL_GetTicks()); }
+
+uint32_t TimeBase(uint32_t now, float startSeconds) {
+  return now - static_cast<uint32_t>(static_cast<int64_t>(startSeconds * 1000.0f));
+}
+
+float ElapsedSeconds(uint32_t now, uint32_t base) {
+  return static_cast<float>(now - base) / 1000.0f;
+}

@@ -1,0 +1,243 @@
+#include "platform/DisplayWindow.h"
+
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+
+#include <cstdlib>
+
+#include "base/Logger.h"
+#include "platform/PlatformLog.h"
+#include "platform/Signals.h"
+
+LetterboxRect ComputeLetterbox(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight) {
+  if (sourceWidth <= 0 || sourceHeight <= 0 || targetWidth <= 0 || targetHeight <= 0) return {};
+  LetterboxRect rect;
+  // Compare aspect ratios in integers: target wider than source means bars
+  // left and right.
+  const int64_t targetByWidth = int64_t{targetWidth} * sourceHeight;
+  const int64_t sourceByWidth = int64_t{sourceWidth} * targetHeight;
+  if (targetByWidth > sourceByWidth) {
+    rect.height = targetHeight;
+    rect.width = static_cast<int>((sourceByWidth + sourceHeight / 2) / sourceHeight);
+  } else {
+    rect.width = targetWidth;
+    rect.height = static_cast<int>((int64_t{sourceHeight} * targetWidth + sourceWidth / 2) / sourceWidth);
+  }
+  rect.x = (targetWidth - rect.width) / 2;
+  rect.y = (targetHeight - rect.height) / 2;
+  return rect;
+}
+
+void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      state.quit = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.quit = true;
+      break;
+    case SDL_KEYDOWN:
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escapePressed = true;
+      break;
+    default:
+      break;
+  }
+}
+
+bool TakeEscapeState(WindowInputState& state, bool escapeDownNow) {
+  const bool result = escapeDownNow || state.escapePressed;
+  state.escapePressed = false;
+  return result;
+}
+
+namespace {
+
+bool HasDisplayServer() {
+  const char* x11 = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x11 && *x11) || (wayland && *wayland);
+}
+
+void ChooseVideoDriver(bool offscreen) {
+  if (offscreen) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    return;
+  }
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  if (!HasDisplayServer() && !(chosen && *chosen))
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+}
+
+void SetContextAttributes() {
+  SDL_GL_ResetAttributes();
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+  SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+  // Depth lives in the render target; the window needs none.
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
+}
+
+// Creates the fullscreen window: at the render size with a display mode change
+// when the display has that exact mode, else covering the desktop.
+SDL_Window* CreateFullscreenWindow(int width, int height) {
+  const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
+  SDL_DisplayMode wanted = {};
+  wanted.w = width;
+  wanted.h = height;
+  SDL_DisplayMode closest = {};
+  if (SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width && closest.h == height) {
+    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                                          SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height,
+                                          flags | SDL_WINDOW_FULLSCREEN);
+    if (window && SDL_SetWindowDisplayMode(window, &closest) == 0) return window;
+    if (window) SDL_DestroyWindow(window);
+  }
+  SDL_DisplayMode desktop = {};
+  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
+    Log(Warning, PLATFORM_LOCATION("DisplayWindowSDL::Create"),
+        "The display cannot switch to %dx%d; showing the picture scaled to %dx%d", width, height,
+        desktop.w, desktop.h);
+  return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
+                          width, height, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+// glewInit has not run yet, so the two entry points come straight from the
+// context.
+uint32_t BindVertexArray() {
+  auto genVertexArrays =
+      reinterpret_cast<PFNGLGENVERTEXARRAYSPROC>(SDL_GL_GetProcAddress("glGenVertexArrays"));
+  auto bindVertexArray =
+      reinterpret_cast<PFNGLBINDVERTEXARRAYPROC>(SDL_GL_GetProcAddress("glBindVertexArray"));
+  if (!genVertexArrays || !bindVertexArray) return 0;
+  GLuint name = 0;
+  genVertexArrays(1, &name);
+  bindVertexArray(name);
+  return name;
+}
+
+}  // namespace
+
+std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& options,
+                                                           std::string& error) {
+  if (options.renderWidth <= 0 || options.renderHeight <= 0) {
+    error = "invalid render size " + std::to_string(options.renderWidth) + "x" +
+            std::to_string(options.renderHeight);
+    return nullptr;
+  }
+  // Our own handlers turn SIGINT/SIGTERM into a quit request; SDL's would
+  // only queue an SDL_QUIT behind other events.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ChooseVideoDriver(options.offscreen);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<DisplayWindowSDL> window(new DisplayWindowSDL());  // releases SDL on failure
+  SetContextAttributes();
+
+  const bool fullscreen = !options.windowed && !options.offscreen;
+  if (fullscreen) {
+    window->window_ = CreateFullscreenWindow(options.renderWidth, options.renderHeight);
+  } else {
+    window->window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                       options.renderWidth, options.renderHeight,
+                                       SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : 0));
+  }
+  if (!window->window_) {
+    error = std::string("cannot create the window: ") + SDL_GetError();
+    return nullptr;
+  }
+  window->context_ = SDL_GL_CreateContext(window->window_);
+  if (!window->context_) {
+    error = std::string("cannot create an OpenGL 4.5 core context: ") + SDL_GetError();
+    return nullptr;
+  }
+  if (SDL_GL_MakeCurrent(window->window_, window->context_) != 0) {
+    error = std::string("cannot make the OpenGL context current: ") + SDL_GetError();
+    return nullptr;
+  }
+  window->vertexArray_ = BindVertexArray();
+  if (window->vertexArray_ == 0) {
+    error = "cannot create the vertex array object";
+    return nullptr;
+  }
+  SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  window->UpdateDrawableSize();
+  InstallQuitSignalHandlers();
+  return window;
+}
+
+DisplayWindowSDL::~DisplayWindowSDL() {
+  // The vertex array goes with the context.
+  if (context_) SDL_GL_DeleteContext(context_);
+  if (window_) SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+const char* DisplayWindowSDL::VideoDriver() const { return SDL_GetCurrentVideoDriver(); }
+
+void DisplayWindowSDL::UpdateDrawableSize() {
+  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+}
+
+bool DisplayWindowSDL::PumpMessage() {
+  SDL_Event event;
+  if (!SDL_PollEvent(&event)) return false;
+  ApplyWindowEvent(input_, event);
+  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+    UpdateDrawableSize();
+  return true;
+}
+
+bool DisplayWindowSDL::QuitRequested() const { return input_.quit || QuitSignalReceived(); }
+
+bool DisplayWindowSDL::EscapeState() {
+  const Uint8* keys = SDL_GetKeyboardState(nullptr);
+  return TakeEscapeState(input_, keys[SDL_SCANCODE_ESCAPE] != 0);
+}
+
+void DisplayWindowSDL::BlitToWindow(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) {
+  if (sourceFramebuffer == 0) return;
+  const LetterboxRect rect = ComputeLetterbox(renderWidth, renderHeight, drawableWidth_, drawableHeight_);
+  if (rect.width != drawableWidth_ || rect.height != drawableHeight_) {
+    static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glClearNamedFramebufferfv(0, GL_COLOR, 0, black);
+  }
+  glBlitNamedFramebuffer(sourceFramebuffer, 0, 0, 0, renderWidth, renderHeight, rect.x, rect.y,
+                         rect.x + rect.width, rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
+void DisplayWindowSDL::Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) {
+  BlitToWindow(sourceFramebuffer, renderWidth, renderHeight);
+  SDL_GL_SwapWindow(window_);
+}
+
+PresentationFramebuffer::~PresentationFramebuffer() { Destroy(); }
+
+bool PresentationFramebuffer::Create(int width, int height) {
+  Destroy();
+  if (width <= 0 || height <= 0) return false;
+  glCreateRenderbuffers(1, &renderbuffer_);
+  glNamedRenderbufferStorage(renderbuffer_, GL_RGBA8, width, height);
+  glCreateFramebuffers(1, &framebuffer_);
+  glNamedFramebufferRenderbuffer(framebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
+  if (glCheckNamedFramebufferStatus(framebuffer_, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    Log(Error, PLATFORM_LOCATION("PresentationFramebuffer::Create"),
+        "The %dx%d presentation framebuffer is incomplete", width, height);
+    Destroy();
+    return false;
+  }
+  return true;
+}
+
+void PresentationFramebuffer::Destroy() {
+  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
+  if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
+  framebuffer_ = 0;
+  renderbuffer_ = 0;
+}

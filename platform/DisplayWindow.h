@@ -1,0 +1,143 @@
+// The demo's window and OpenGL context.
+//
+// DisplayWindow is what the frame loop uses each frame (one message, the quit
+// request, the Escape state, presenting); DisplayWindowSDL makes it with SDL2:
+// an OpenGL 4.5 core, double-buffered context without depth or stencil, made
+// current, with one vertex array object bound for the life of the context.
+//
+// Fullscreen switches the display to the render size where the display offers
+// that mode; otherwise the window covers the desktop and Present scales the
+// picture to fit, centred between black bars. For that case the driver renders
+// into a PresentationFramebuffer of the render size and hands its name to
+// Present; when DrawableWidth/Height equal the render size it renders straight
+// into the window (framebuffer 0).
+//
+// GL calls other than the context set-up (Present, PresentationFramebuffer)
+// use GLEW, so they may only run after the drawing layer has called glewInit.
+//
+// Ownership: the creator owns the window; destroying it deletes the context
+// and the window and releases SDL's video subsystem.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+struct SDL_Window;
+union SDL_Event;
+
+class DisplayWindow {
+ public:
+  virtual ~DisplayWindow() = default;
+
+  // Handles at most one pending window-system event; true if there was one.
+  virtual bool PumpMessage() = 0;
+  // Set by closing the window, SDL_QUIT, SIGINT or SIGTERM; never cleared.
+  virtual bool QuitRequested() const = 0;
+  // True if Escape is down now or was pressed since the previous call.
+  virtual bool EscapeState() = 0;
+
+  virtual int DrawableWidth() const = 0;
+  virtual int DrawableHeight() const = 0;
+
+  // Shows the frame. With sourceFramebuffer 0 the window already holds it and
+  // the buffers are just swapped. Otherwise the render-size image is taken from
+  // sourceFramebuffer's colour attachment, scaled (linear filtering) into the
+  // letterbox rectangle of the window, the bars cleared black, then swapped.
+  // Expects the scissor test off and every colour channel writable.
+  virtual void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) = 0;
+};
+
+struct WindowOptions {
+  int renderWidth = 1920;  // pixels
+  int renderHeight = 1080;
+  // A decorated window of the render size with the cursor visible, instead of
+  // fullscreen.
+  bool windowed = false;
+  // No visible window: SDL's "offscreen" video driver (EGL), which needs no
+  // display server. Also chosen when neither DISPLAY nor WAYLAND_DISPLAY is set
+  // and SDL_VIDEODRIVER does not name a driver.
+  bool offscreen = false;
+};
+
+struct LetterboxRect {
+  int x = 0;  // pixels from the left / bottom edge of the window
+  int y = 0;
+  int width = 0;
+  int height = 0;
+
+  bool operator==(const LetterboxRect&) const = default;
+};
+
+// The largest rectangle of the source's aspect ratio that fits the target,
+// centred; empty when either size is not positive.
+LetterboxRect ComputeLetterbox(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
+
+// The window-system events the frame loop cares about, as plain state so the
+// rules can be tested without a window.
+struct WindowInputState {
+  bool quit = false;
+  bool escapePressed = false;  // an Escape key-down since the last EscapeState
+};
+
+// Applies one event to the state: SDL_QUIT or a window close sets quit, an
+// Escape key-down sets escapePressed; anything else is ignored.
+void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event);
+
+// Escape down now or pressed since the last call; forgets the press.
+bool TakeEscapeState(WindowInputState& state, bool escapeDownNow);
+
+class DisplayWindowSDL final : public DisplayWindow {
+ public:
+  // Makes the window and its context current and installs the SIGINT/SIGTERM
+  // handlers. On failure returns nullptr with the reason in error, leaving no
+  // window, context or display mode change behind.
+  static std::unique_ptr<DisplayWindowSDL> Create(const WindowOptions& options, std::string& error);
+  ~DisplayWindowSDL() override;
+  DisplayWindowSDL(const DisplayWindowSDL&) = delete;
+  DisplayWindowSDL& operator=(const DisplayWindowSDL&) = delete;
+
+  bool PumpMessage() override;
+  bool QuitRequested() const override;
+  bool EscapeState() override;
+  int DrawableWidth() const override { return drawableWidth_; }
+  int DrawableHeight() const override { return drawableHeight_; }
+  void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) override;
+
+  // Present without the swap: the window's back buffer then holds the frame
+  // as it will be shown (for reading it back).
+  void BlitToWindow(uint32_t sourceFramebuffer, int renderWidth, int renderHeight);
+
+  // The name of SDL's video driver in use, e.g. "x11" or "offscreen".
+  const char* VideoDriver() const;
+
+ private:
+  DisplayWindowSDL() = default;
+  void UpdateDrawableSize();
+
+  SDL_Window* window_ = nullptr;
+  void* context_ = nullptr;  // SDL_GLContext
+  uint32_t vertexArray_ = 0;
+  int drawableWidth_ = 0;
+  int drawableHeight_ = 0;
+  WindowInputState input_;
+};
+
+// An RGBA8 colour renderbuffer of the render size in its own framebuffer: the
+// target post-processing writes to when the window needs scaling. Needs GLEW.
+class PresentationFramebuffer {
+ public:
+  PresentationFramebuffer() = default;
+  ~PresentationFramebuffer();
+  PresentationFramebuffer(const PresentationFramebuffer&) = delete;
+  PresentationFramebuffer& operator=(const PresentationFramebuffer&) = delete;
+
+  // False (and nothing created) when the framebuffer is incomplete.
+  bool Create(int width, int height);
+  void Destroy();
+  uint32_t Framebuffer() const { return framebuffer_; }
+
+ private:
+  uint32_t framebuffer_ = 0;
+  uint32_t renderbuffer_ = 0;
+};

@@ -1,0 +1,122 @@
+#include "platform/Mp3Decoder.h"
+
+#include <mpg123.h>
+
+#include <memory>
+
+namespace {
+
+struct HandleDeleter {
+  void operator()(mpg123_handle* handle) const {
+    mpg123_close(handle);
+    mpg123_delete(handle);
+  }
+};
+using Mpg123Handle = std::unique_ptr<mpg123_handle, HandleDeleter>;
+
+bool LibraryReady() {
+  // A no-op since libmpg123 1.27, required before that; done once.
+  static const bool ready = mpg123_init() == MPG123_OK;
+  return ready;
+}
+
+// Accepts every MPEG rate, but only 16-bit signed stereo output, so mono is
+// duplicated and no other encoding is ever delivered.
+void RestrictToStereo16(mpg123_handle* handle) {
+  mpg123_format_none(handle);
+  const long* rates = nullptr;
+  size_t count = 0;
+  mpg123_rates(&rates, &count);
+  for (size_t i = 0; i < count; ++i)
+    mpg123_format(handle, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
+}
+
+}  // namespace
+
+std::vector<int16_t> ResampleStereoLinear(const std::vector<int16_t>& input, int inputRate,
+                                          int outputRate) {
+  const int64_t inFrames = static_cast<int64_t>(input.size() / 2);
+  if (inFrames == 0 || inputRate <= 0 || outputRate <= 0) return {};
+  const int64_t outFrames = (inFrames * outputRate + inputRate / 2) / inputRate;
+  std::vector<int16_t> output(static_cast<size_t>(outFrames) * 2);
+  for (int64_t i = 0; i < outFrames; ++i) {
+    // Source position i * inputRate / outputRate, kept exact as index + fraction.
+    const int64_t scaled = i * inputRate;
+    const int64_t index = scaled / outputRate;
+    const int64_t next = index + 1 < inFrames ? index + 1 : inFrames - 1;
+    const double fraction = static_cast<double>(scaled % outputRate) / outputRate;
+    for (int channel = 0; channel < 2; ++channel) {
+      const double a = input[index * 2 + channel];
+      const double b = input[next * 2 + channel];
+      output[i * 2 + channel] = static_cast<int16_t>(a + (b - a) * fraction);
+    }
+  }
+  return output;
+}
+
+bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error) {
+  out = DecodedAudio();
+  if (outputRate <= 0) {
+    error = "invalid output rate";
+    return false;
+  }
+  if (!LibraryReady()) {
+    error = "libmpg123 failed to initialise";
+    return false;
+  }
+  int code = MPG123_OK;
+  Mpg123Handle handle(mpg123_new(nullptr, &code));
+  if (!handle) {
+    error = mpg123_plain_strerror(code);
+    return false;
+  }
+  mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
+  RestrictToStereo16(handle.get());
+  if (mpg123_open(handle.get(), path) != MPG123_OK) {
+    error = mpg123_strerror(handle.get());
+    return false;
+  }
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) {
+    error = mpg123_strerror(handle.get());
+    return false;
+  }
+
+  std::vector<int16_t> samples;
+  const off_t expected = mpg123_length(handle.get());  // frames, or an error when unknown
+  if (expected > 0) samples.reserve(static_cast<size_t>(expected) * 2);
+  alignas(int16_t) unsigned char buffer[16384];
+  for (;;) {
+    size_t done = 0;
+    code = mpg123_read(handle.get(), buffer, sizeof(buffer), &done);
+    const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
+    samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
+    if (code == MPG123_DONE) break;
+    if (code == MPG123_NEW_FORMAT) {
+      long newRate = 0;
+      mpg123_getformat(handle.get(), &newRate, &channels, &encoding);
+      if (newRate != rate) {
+        error = "sampling rate changes within the file";
+        return false;
+      }
+      continue;
+    }
+    if (code != MPG123_OK) {
+      error = mpg123_strerror(handle.get());
+      return false;
+    }
+  }
+  if (samples.size() < 2) {
+    error = "no audio frames";
+    return false;
+  }
+  samples.resize(samples.size() / 2 * 2);
+
+  out.sourceRate = static_cast<int>(rate);
+  out.rate = outputRate;
+  out.samples = rate == outputRate ? std::move(samples)
+                                   : ResampleStereoLinear(samples, static_cast<int>(rate), outputRate);
+  return true;
+}

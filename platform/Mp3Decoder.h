@@ -1,0 +1,29 @@
+// Whole-file MP3 decoding with libmpg123 into 16-bit interleaved stereo PCM at
+// a chosen output rate. Gapless decoding stays on, so the encoder's delay and
+// padding are removed when the file carries the LAME/Xing info. Mono files
+// come out as two equal channels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct DecodedAudio {
+  int sourceRate = 0;            // Hz, the file's own sampling rate
+  int rate = 0;                  // Hz, the rate of samples
+  std::vector<int16_t> samples;  // interleaved left, right
+
+  static constexpr int Channels = 2;
+  size_t FrameCount() const { return samples.size() / Channels; }
+};
+
+// Decodes path (UTF-8 file system path) and resamples linearly to outputRate
+// when the file's rate differs. False with a reason in error when the file
+// cannot be opened, is not MPEG audio, changes rate mid-stream or decodes to
+// nothing; out is then left empty.
+bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error);
+
+// Linear interpolation of interleaved stereo frames from inputRate to
+// outputRate; the result has round(frames * outputRate / inputRate) frames.
+std::vector<int16_t> ResampleStereoLinear(const std::vector<int16_t>& input, int inputRate,
+                                          int outputRate);

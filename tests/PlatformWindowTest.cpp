@@ -1,0 +1,206 @@
+#include <GL/glew.h>
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/DisplayWindow.h"
+#include "platform/Signals.h"
+
+void PrintTo(const LetterboxRect& rect, std::ostream* out) {
+  *out << "{" << rect.x << ", " << rect.y << ", " << rect.width << "x" << rect.height << "}";
+}
+
+namespace {
+
+struct LetterboxCase {
+  int sourceWidth, sourceHeight, targetWidth, targetHeight;
+  LetterboxRect expected;
+};
+
+SDL_Event KeyDown(SDL_Scancode scancode) {
+  SDL_Event event = {};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.scancode = scancode;
+  return event;
+}
+
+SDL_Event WindowEvent(Uint8 what) {
+  SDL_Event event = {};
+  event.type = SDL_WINDOWEVENT;
+  event.window.event = what;
+  return event;
+}
+
+SDL_Event Quit() {
+  SDL_Event event = {};
+  event.type = SDL_QUIT;
+  return event;
+}
+
+}  // namespace
+
+TEST(PlatformLetterbox, FitsCentredWithBars) {
+  const std::vector<LetterboxCase> cases = {
+      {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},     // same size: the whole window
+      {1920, 1080, 1280, 1024, {0, 152, 1280, 720}},    // taller screen: bars top and bottom
+      {1920, 1080, 2560, 1080, {320, 0, 1920, 1080}},   // wider screen: bars left and right
+      {1920, 1080, 3840, 2160, {0, 0, 3840, 2160}},     // same aspect, larger
+      {1920, 1080, 1024, 768, {0, 96, 1024, 576}},
+      {1920, 1080, 1366, 768, {0, 0, 1365, 768}},       // a hair wider than 16:9: 1365.33 rounds down
+      {640, 480, 1920, 1080, {240, 0, 1440, 1080}},
+      {1920, 1080, 0, 768, {}},                         // minimised window: nothing to draw into
+      {0, 1080, 1920, 1080, {}},
+  };
+  for (const LetterboxCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " into " +
+                 std::to_string(c.targetWidth) + "x" + std::to_string(c.targetHeight));
+    EXPECT_EQ(ComputeLetterbox(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight), c.expected);
+  }
+}
+
+TEST(PlatformWindowInput, QuitAndEscapeFromEvents) {
+  WindowInputState state;
+  ApplyWindowEvent(state, KeyDown(SDL_SCANCODE_A));
+  ApplyWindowEvent(state, WindowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+  EXPECT_FALSE(state.quit);
+  EXPECT_FALSE(state.escapePressed);
+
+  ApplyWindowEvent(state, KeyDown(SDL_SCANCODE_ESCAPE));
+  EXPECT_TRUE(TakeEscapeState(state, false));   // pressed since the last query
+  EXPECT_FALSE(TakeEscapeState(state, false));  // the press is reported once
+  EXPECT_TRUE(TakeEscapeState(state, true));    // held down
+  EXPECT_FALSE(state.quit);
+
+  ApplyWindowEvent(state, WindowEvent(SDL_WINDOWEVENT_CLOSE));
+  EXPECT_TRUE(state.quit);
+  WindowInputState other;
+  ApplyWindowEvent(other, Quit());
+  EXPECT_TRUE(other.quit);
+}
+
+TEST(PlatformClock, DemoTimeSurvivesTheWrap) {
+  EXPECT_EQ(TimeBase(5000, 0.0f), 5000u);
+  EXPECT_EQ(TimeBase(5000, 2.5f), 2500u);
+  EXPECT_EQ(TimeBase(1000, 2.5f), 4294965796u);  // wraps below zero
+  EXPECT_FLOAT_EQ(ElapsedSeconds(12500, 0), 12.5f);
+  EXPECT_FLOAT_EQ(ElapsedSeconds(1000, TimeBase(1000, 2.5f)), 2.5f);
+  EXPECT_FLOAT_EQ(ElapsedSeconds(200, 4294967000u), 0.496f);  // clock wrapped since the base
+  ClockSDL clock;
+  const uint32_t first = clock.Milliseconds();
+  SDL_Delay(5);
+  EXPECT_GE(clock.Milliseconds() - first, 5u);
+}
+
+class PlatformWindowTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ClearQuitSignal();
+    WindowOptions options;
+    options.renderWidth = 320;
+    options.renderHeight = 180;
+    options.offscreen = true;
+    std::string error;
+    window = DisplayWindowSDL::Create(options, error);
+    ASSERT_TRUE(window) << error;
+    // GLEW on a GLX build reports GLEW_ERROR_NO_GLX_DISPLAY on EGL, yet the
+    // core entry points load through the shared dispatch.
+    glewExperimental = GL_TRUE;
+    const GLenum glew = glewInit();
+    ASSERT_TRUE(glew == GLEW_OK || glew == GLEW_ERROR_NO_GLX_DISPLAY) << glew;
+    // Drop whatever the window system queued at creation.
+    while (window->PumpMessage()) {
+    }
+  }
+  void TearDown() override {
+    window.reset();
+    ClearQuitSignal();
+  }
+
+  std::unique_ptr<DisplayWindowSDL> window;
+};
+
+TEST_F(PlatformWindowTest, OffscreenContextIsCore45WithAVertexArrayBound) {
+  EXPECT_STREQ(window->VideoDriver(), "offscreen");
+  GLint major = 0, minor = 0, profile = 0, vertexArray = 0;
+  glGetIntegerv(GL_MAJOR_VERSION, &major);
+  glGetIntegerv(GL_MINOR_VERSION, &minor);
+  glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  EXPECT_GE(major * 10 + minor, 45);
+  EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
+  EXPECT_NE(vertexArray, 0);
+  EXPECT_EQ(window->DrawableWidth(), 320);
+  EXPECT_EQ(window->DrawableHeight(), 180);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PlatformWindowTest, PumpHandlesOneEventPerCall) {
+  SDL_Event escape = KeyDown(SDL_SCANCODE_ESCAPE);
+  SDL_Event quit = Quit();
+  ASSERT_EQ(SDL_PushEvent(&escape), 1);
+  ASSERT_EQ(SDL_PushEvent(&quit), 1);
+  EXPECT_FALSE(window->EscapeState());
+  EXPECT_TRUE(window->PumpMessage());
+  EXPECT_FALSE(window->QuitRequested());  // the quit is still queued
+  EXPECT_TRUE(window->EscapeState());
+  EXPECT_FALSE(window->EscapeState());
+  EXPECT_TRUE(window->PumpMessage());
+  EXPECT_TRUE(window->QuitRequested());
+  EXPECT_FALSE(window->PumpMessage());
+}
+
+TEST_F(PlatformWindowTest, InterruptAndTerminateRequestQuit) {
+  for (int signal : {SIGINT, SIGTERM}) {
+    SCOPED_TRACE(signal);
+    ClearQuitSignal();
+    EXPECT_FALSE(window->QuitRequested());
+    std::raise(signal);  // the process must survive it
+    EXPECT_TRUE(window->QuitRequested());
+  }
+}
+
+// The colour of the window's back buffer at (x, y), bottom-left origin.
+uint32_t WindowPixel(int x, int y) {
+  uint8_t rgba[4] = {};
+  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+  return uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
+}
+
+TEST_F(PlatformWindowTest, BlitScalesIntoTheLetterboxBetweenBlackBars) {
+  // A 64x64 red image into the 320x180 window: a 180x180 square at x 70.
+  PresentationFramebuffer source;
+  ASSERT_TRUE(source.Create(64, 64));
+  const GLfloat red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+  const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+  glClearNamedFramebufferfv(source.Framebuffer(), GL_COLOR, 0, red);
+  glClearNamedFramebufferfv(0, GL_COLOR, 0, white);  // the bars must not keep this
+  window->BlitToWindow(source.Framebuffer(), 64, 64);
+  EXPECT_EQ(WindowPixel(0, 90), 0x000000u);
+  EXPECT_EQ(WindowPixel(69, 90), 0x000000u);
+  EXPECT_EQ(WindowPixel(70, 0), 0xFF0000u);
+  EXPECT_EQ(WindowPixel(160, 90), 0xFF0000u);
+  EXPECT_EQ(WindowPixel(249, 179), 0xFF0000u);
+  EXPECT_EQ(WindowPixel(250, 90), 0x000000u);
+  EXPECT_EQ(WindowPixel(319, 179), 0x000000u);
+  window->Present(source.Framebuffer(), 64, 64);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+TEST_F(PlatformWindowTest, SameSizeSourceCoversTheWholeWindow) {
+  PresentationFramebuffer source;
+  ASSERT_TRUE(source.Create(320, 180));
+  const GLfloat green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+  glClearNamedFramebufferfv(source.Framebuffer(), GL_COLOR, 0, green);
+  window->BlitToWindow(source.Framebuffer(), 320, 180);
+  EXPECT_EQ(WindowPixel(0, 0), 0x00FF00u);
+  EXPECT_EQ(WindowPixel(319, 179), 0x00FF00u);
+  EXPECT_FALSE(source.Create(0, 180));
+  EXPECT_EQ(source.Framebuffer(), 0u);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
