@@ -1,0 +1,56 @@
+#include "driver/FrameLoop.h"
+
+#include "drawing/DrawingAPI.h"
+#include "nodes/SceneTime.h"
+
+FrameLoop::FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio,
+                     AudioStream music, const Output& output)
+    : timeline(timeline), window(window), clock(clock), audio(audio), music(music), output(output) {}
+
+float FrameLoop::MusicStart() const {
+  // With a single entry there is no second start: play from the beginning.
+  if (timeline.entries.size() > 1) return timeline.entries[1].start;
+  return timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
+}
+
+void FrameLoop::Start(float startSeconds) {
+  float first = timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
+  musicStarted = startSeconds > first && startSeconds >= MusicStart();
+  float musicPosition = musicStarted ? startSeconds - MusicStart() : first;
+  audio.SetPosition(music, audio.Seconds2Bytes(music, musicPosition));
+  if (musicStarted) audio.Play(music, false);
+  base = TimeBase(clock.Milliseconds(), startSeconds);
+}
+
+bool FrameLoop::Frame() {
+  float t = ElapsedSeconds(clock.Milliseconds(), base);
+  lastTime = t;
+  if (!musicStarted && t >= MusicStart()) {
+    audio.Play(music, false);
+    musicStarted = true;
+  }
+  GetFrameEvent().Fire(t);
+  window.PumpMessage();
+  if (window.EscapeState()) return false;
+  if (t > timeline.total) {
+    if (!loop) return false;
+    // The stream freed itself when it ended: open it again for the next round.
+    music = audio.CreateStreamFromFile(kMusicFile);
+    Start(0);
+    return Frame();
+  }
+
+  if (gDrawing) {
+    gDrawing->SetFramebuffer(output.framebuffer);
+    gDrawing->Clear(true, true, 0);
+  }
+  lastEntry = timeline.Select(t);
+  if (output.renderTarget) timeline.RenderEntry(timeline.entries[lastEntry], t, *output.renderTarget);
+  window.Present(output.framebuffer, output.width, output.height);
+  return true;
+}
+
+void FrameLoop::Run() {
+  while (Frame() && !window.QuitRequested()) {
+  }
+}

@@ -1,0 +1,69 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/Logger.h"
+#include "driver/FrameLoop.h"
+#include "driver/Modes.h"
+#include "driver/Startup.h"
+
+namespace {
+
+// The audio steps of start-up: list the devices, start the first one, open
+// the music. A failure is logged and the demo runs silently.
+AudioStream StartAudio(AudioBackend& audio) {
+  AudioDeviceInfo info;
+  for (int n = 1; audio.GetDeviceInfo(n, info); ++n)
+    if (info.enabled) Log(Info, L"[WinMain():83]: ", "dev %d: %s\n", n, info.name.c_str());
+  if (!audio.Init(1, 44100)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
+  return audio.CreateStreamFromFile(kMusicFile);
+}
+
+// Stands in for the audio device with --mute: every call fails silently.
+class NoAudio final : public AudioBackend {
+ public:
+  bool GetDeviceInfo(int, AudioDeviceInfo&) override { return false; }
+  bool Init(int, int) override { return false; }
+  AudioStream CreateStreamFromFile(const wchar_t*) override { return 0; }
+  uint64_t Seconds2Bytes(AudioStream, double) override { return InvalidPosition; }
+  bool SetPosition(AudioStream, uint64_t) override { return false; }
+  bool Play(AudioStream, bool) override { return false; }
+  bool Free() override { return false; }
+};
+
+}  // namespace
+
+int RunPlayer(const Options& options) {
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+    std::fprintf(stderr, "demoplayer: no display to play on; render the demo with --capture instead\n");
+    return 1;
+  }
+  std::unique_ptr<AudioBackend> audio;
+  if (options.mute) audio = std::make_unique<NoAudio>();
+  else audio = std::make_unique<AudioBackendSDL>();
+  AudioStream music = StartAudio(*audio);
+
+  {
+    Session session;  // its end is graphics tear-down, before the audio shuts down
+    WindowOptions windowOptions;
+    windowOptions.renderWidth = options.width;
+    windowOptions.renderHeight = options.height;
+    windowOptions.windowed = options.windowed;
+    std::string error;
+    if (!session.OpenWindow(windowOptions, error)) {
+      std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: %s\n",
+                   error.c_str());
+      audio->Free();
+      return 1;
+    }
+    session.Load(true);
+
+    ClockSDL clock;
+    FrameLoop loop(session.timeline, *session.window, clock, *audio, music,
+                   {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+    loop.loop = options.loop;
+    loop.Start(options.start);
+    loop.Run();
+  }
+  audio->Free();
+  return 0;
+}

@@ -1,0 +1,77 @@
+#include "driver/Startup.h"
+
+#include <GL/glew.h>
+
+#include "drawing/DrawingAPI.h"
+#include "nodes/SceneTime.h"
+#include "render/Graphics.h"
+#include "render/PostProcessor.h"
+#include "shaders/StubLibrary.h"
+
+Session::~Session() {
+  if (!graphicsStarted) return;
+  presentation.Destroy();
+  renderTarget.reset();
+  ShutdownGraphics();
+}
+
+bool Session::OpenWindow(const WindowOptions& windowOptions, std::string& error) {
+  width = windowOptions.renderWidth;
+  height = windowOptions.renderHeight;
+  window = DisplayWindowSDL::Create(windowOptions, error);
+  return window != nullptr;
+}
+
+void Session::DrawLoadingBar(float fraction) {
+  // A thin bar in the middle of the window, drawn with scissored clears so
+  // that a slow start never shows a frozen black screen.
+  int w = window->DrawableWidth(), h = window->DrawableHeight();
+  int barWidth = w * 2 / 5, barHeight = h / 180 > 2 ? h / 180 : 2;
+  int x = (w - barWidth) / 2, y = (h - barHeight) / 2;
+  gDrawing->SetFramebuffer(0);
+  gDrawing->Clear(true, false, 0x000000);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, barWidth, barHeight);
+  gDrawing->Clear(true, false, 0x2a1010);
+  glScissor(x, y, static_cast<int>(barWidth * fraction), barHeight);
+  gDrawing->Clear(true, false, 0xd83a2a);
+  glDisable(GL_SCISSOR_TEST);
+  gDrawing->Clear(false, false, 0x000000);  // leave the clear colour black
+  window->Present(0, w, h);
+}
+
+void Session::Load(bool showLoadingBar, bool loadTimeline) {
+  InitGraphics();
+  graphicsStarted = true;
+  gDrawing->ResetState();
+  const float steps = 2.0f + float(std::size(kTimelineDocuments));
+  if (showLoadingBar) DrawLoadingBar(0.05f);
+  LoadStubs();
+  if (showLoadingBar) DrawLoadingBar(1.0f / steps);
+  gPostProcessor->Prepare();  // compile now rather than in the first frame
+  if (showLoadingBar) DrawLoadingBar(2.0f / steps);
+
+  renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
+  bool windowMatches = window->DrawableWidth() == width && window->DrawableHeight() == height &&
+                       std::string(window->VideoDriver()) != "offscreen";
+  if (!windowMatches && presentation.Create(width, height)) outputFramebuffer = presentation.Framebuffer();
+  renderTarget->SetOutputFramebuffer(outputFramebuffer);
+
+  if (!loadTimeline) return;
+  timeline.Build([&](size_t done, size_t) {
+    if (showLoadingBar) DrawLoadingBar((2.0f + float(done)) / steps);
+  });
+}
+
+void Session::RenderFrame(float t) {
+  GetFrameEvent().Fire(t);
+  gDrawing->SetFramebuffer(outputFramebuffer);
+  gDrawing->Clear(true, true, 0);
+  timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, *renderTarget);
+}
+
+void Session::ReadPixels(uint8_t* pixels) {
+  gDrawing->SetFramebuffer(outputFramebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+}

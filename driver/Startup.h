@@ -1,0 +1,40 @@
+// The player's start-up and shutdown around the frame loop, shared by every
+// mode: the window and GL context, graphics start-up, the stub library and
+// post-processor, the render target and the timeline; then the tear-down in
+// reverse order.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "driver/Options.h"
+#include "driver/Timeline.h"
+#include "platform/DisplayWindow.h"
+
+class Session {
+ public:
+  ~Session();
+
+  // Makes the window and its GL context; false with a reason in error.
+  bool OpenWindow(const WindowOptions& windowOptions, std::string& error);
+  // Graphics start-up, stubs, post-processor, render target and (unless
+  // told otherwise) the timeline. With a loading bar, progress is drawn into
+  // the window between steps.
+  void Load(bool showLoadingBar, bool loadTimeline = true);
+  // Renders the frame of demo time t (frame event, entry, scene-local time,
+  // scene, post-processing) into the output framebuffer, without presenting.
+  void RenderFrame(float t);
+  // Reads the output framebuffer (RGBA8, bottom row first) into pixels.
+  void ReadPixels(uint8_t* pixels);
+
+  std::unique_ptr<DisplayWindowSDL> window;
+  std::unique_ptr<RenderTarget> renderTarget;
+  PresentationFramebuffer presentation;
+  Timeline timeline;
+  uint32_t outputFramebuffer = 0;  // 0 the window, else the presentation framebuffer
+  int width = 0, height = 0;       // render size
+
+ private:
+  void DrawLoadingBar(float fraction);
+  bool graphicsStarted = false;
+};

@@ -1,0 +1,77 @@
+#include "driver/Timeline.h"
+
+#include <memory>
+#include <string>
+
+#include "base/System.h"
+#include "loader/JSONDeserializer.h"
+#include "nodes/SceneTime.h"
+#include "render/PostProcessor.h"
+#include "shaders/StubLibrary.h"
+
+const TimelineDocument kTimelineDocuments[3] = {
+    {L"data/megtolt.grf", 10.0f},
+    {L"data/megpirosodik.grf", 7.37f},
+    {L"data/end.grf", 31.0f},
+};
+const wchar_t* const kMusicFile = L"data/ilyen.mp3";
+const wchar_t* const kStubFolder = L"data/engine/";
+const wchar_t* const kStubPattern = L"*.shader";
+
+void LoadStubs() {
+  std::vector<std::wstring> files;
+  System::ReadFilesInFolder(kStubFolder, kStubPattern, files);
+  const size_t folderLength = std::wstring(kStubFolder).size();
+  const size_t extensionLength = std::wstring(L".shader").size();
+  for (const std::wstring& path : files) {
+    if (path.size() < folderLength + extensionLength) continue;
+    std::wstring wideName = path.substr(folderLength, path.size() - folderLength - extensionLength);
+    std::string name;
+    for (wchar_t c : wideName) name.push_back(static_cast<char>(c));
+    std::unique_ptr<char[]> text(System::ReadFile(path.c_str()));
+    if (text) gStubLibrary->AddStub(name, text.get());
+  }
+  gPostProcessor = new PostProcessor(*gStubLibrary);
+}
+
+void LoadScene(TimelineEntry& entry, const wchar_t* path) {
+  std::unique_ptr<char[]> text(System::ReadFile(path));
+  if (!text) return;
+  entry.document = LoadDocument(text.get());
+  if (!entry.document || entry.document->graphs.GetNodes().empty()) return;
+  Graph* graph = entry.document->graphs.GetNodeAt(0);
+  for (Node* node : graph->nodes.GetNodes()) {
+    node->Evaluate();
+    if (node->GetName() == "MainScene") entry.scene = dynamic_cast<SceneNode*>(node);
+  }
+}
+
+void Timeline::Build(const Progress& progress) {
+  const size_t count = std::size(kTimelineDocuments);
+  for (size_t i = 0; i < count; ++i) {
+    TimelineEntry entry;
+    LoadScene(entry, kTimelineDocuments[i].file);
+    entry.start = total;
+    total += kTimelineDocuments[i].duration;
+    entries.push_back(entry);
+    if (progress) progress(i + 1, count);
+  }
+}
+
+void Timeline::BuildEmpty(const std::vector<float>& durations) {
+  for (float duration : durations) {
+    entries.push_back(TimelineEntry{total, nullptr, nullptr});
+    total += duration;
+  }
+}
+
+size_t Timeline::Select(float t) const {
+  size_t i = 0;
+  while (i + 1 < entries.size() && t >= entries[i + 1].start) ++i;
+  return i;
+}
+
+void Timeline::RenderEntry(const TimelineEntry& entry, float t, RenderTarget& renderTarget) const {
+  GetSceneTimeNode().SetValue(t - entry.start);
+  if (entry.scene) entry.scene->Render(renderTarget);
+}

@@ -1,0 +1,56 @@
+// The demo's fixed timeline: three scene documents shown one after another,
+// in step with the music, which starts with the second entry. Loading reads
+// the stub folder, builds the post-processor and loads every document,
+// evaluating each document's main graph so that passes compile at load time.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <vector>
+
+#include "graph/Document.h"
+#include "render/RenderTarget.h"
+#include "render/SceneNode.h"
+
+struct TimelineDocument {
+  const wchar_t* file;
+  float duration;  // seconds
+};
+
+// The entries of the demo, in order.
+extern const TimelineDocument kTimelineDocuments[3];
+extern const wchar_t* const kMusicFile;
+extern const wchar_t* const kStubFolder;
+extern const wchar_t* const kStubPattern;
+
+struct TimelineEntry {
+  float start = 0;  // demo time in seconds
+  Document* document = nullptr;
+  SceneNode* scene = nullptr;  // the first graph's node named "MainScene"
+};
+
+// Reads every "*.shader" of the stub folder into the stub library (named by
+// file name without folder and extension), then creates the post-processor.
+void LoadStubs();
+
+// Fills an entry's document and scene; a missing or broken document leaves
+// both none, and the entry shows black.
+void LoadScene(TimelineEntry& entry, const wchar_t* path);
+
+class Timeline {
+ public:
+  // Called after each loaded document with (done, total) for progress display.
+  using Progress = std::function<void(size_t done, size_t total)>;
+
+  void Build(const Progress& progress = {});
+  // Entries without loading (tests): starts accumulate from the durations.
+  void BuildEmpty(const std::vector<float>& durations);
+
+  // The entry shown at demo time t: at a start time exactly, the later one.
+  size_t Select(float t) const;
+  // Sets the scene-local time and renders the entry's scene, if any.
+  void RenderEntry(const TimelineEntry& entry, float t, RenderTarget& renderTarget) const;
+
+  std::vector<TimelineEntry> entries;
+  float total = 0;  // seconds, accumulated in float in table order
+};
