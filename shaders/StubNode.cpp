@@ -80,13 +80,14 @@ void StubNode::Rebuild() {
 
   std::vector<std::unique_ptr<Slot>> previous = std::move(ownedSlots);
   ownedSlots.clear();
-  for (const StubParam& param : metadata->params) {
+  for (StubParam& param : metadata->params) {
     Slot* slot = nullptr;
     auto found = slotsByName.find(*param.name);
     if (found != slotsByName.end() && found->second->GetAcceptedType() == param.type) {
       slot = found->second;
       slotsByName.erase(found);
       RegisterSlot(slot, true);
+      param.name = slot->GetSlotName();  // parameter and slot share one name string
       auto owned = std::find_if(previous.begin(), previous.end(),
                                 [slot](const std::unique_ptr<Slot>& p) { return p.get() == slot; });
       ownedSlots.push_back(std::move(*owned));
