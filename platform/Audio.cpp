@@ -30,6 +30,7 @@ AudioBackendSDL::~AudioBackendSDL() {
 
 bool AudioBackendSDL::StartSubsystem() {
   if (subsystemStarted_) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // quit signals are the window's business
   if (silent_) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   subsystemStarted_ = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
   if (silent_) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read only at start; keep it local

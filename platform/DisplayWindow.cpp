@@ -166,6 +166,12 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     error = "cannot create the vertex array object";
     return nullptr;
   }
+  // The off-screen driver's surface is single-buffered, yet its draw buffer
+  // starts as GL_BACK, which Mesa does not back: glClearBuffer* and
+  // glClearNamedFramebuffer* on framebuffer 0 would then be lost.
+  GLint doubleBuffered = 1;
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  if (!doubleBuffered) glDrawBuffer(GL_FRONT);
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
   window->UpdateDrawableSize();
   InstallQuitSignalHandlers();
@@ -189,8 +195,9 @@ bool DisplayWindowSDL::PumpMessage() {
   SDL_Event event;
   if (!SDL_PollEvent(&event)) return false;
   ApplyWindowEvent(input_, event);
-  if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-    UpdateDrawableSize();
+  // Polling processed every pending window-system event, so SDL already knows
+  // the current size even while resize events wait in the queue.
+  UpdateDrawableSize();
   return true;
 }
 

@@ -10,7 +10,8 @@
 // picture to fit, centred between black bars. For that case the driver renders
 // into a PresentationFramebuffer of the render size and hands its name to
 // Present; when DrawableWidth/Height equal the render size it renders straight
-// into the window (framebuffer 0).
+// into the window (framebuffer 0) and presents with source 0. The drawable
+// size is refreshed by PumpMessage.
 //
 // GL calls other than the context set-up (Present, PresentationFramebuffer)
 // use GLEW, so they may only run after the drawing layer has called glewInit.
@@ -124,7 +125,8 @@ class DisplayWindowSDL final : public DisplayWindow {
 };
 
 // An RGBA8 colour renderbuffer of the render size in its own framebuffer: the
-// target post-processing writes to when the window needs scaling. Needs GLEW.
+// target post-processing writes to when the window needs scaling. Needs GLEW
+// and the window's context current, also when destroyed.
 class PresentationFramebuffer {
  public:
   PresentationFramebuffer() = default;
