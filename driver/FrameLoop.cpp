@@ -45,7 +45,7 @@ bool FrameLoop::Frame() {
     gDrawing->Clear(true, true, 0);
   }
   lastEntry = timeline.Select(t);
-  if (output.renderTarget) timeline.RenderEntry(timeline.entries[lastEntry], t, *output.renderTarget);
+  timeline.RenderEntry(timeline.entries[lastEntry], t, output.renderTarget);
   window.Present(output.framebuffer, output.width, output.height);
   return true;
 }

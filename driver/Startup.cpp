@@ -67,7 +67,7 @@ void Session::RenderFrame(float t) {
   GetFrameEvent().Fire(t);
   gDrawing->SetFramebuffer(outputFramebuffer);
   gDrawing->Clear(true, true, 0);
-  timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, *renderTarget);
+  timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, renderTarget.get());
 }
 
 void Session::ReadPixels(uint8_t* pixels) {

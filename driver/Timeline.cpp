@@ -71,7 +71,7 @@ size_t Timeline::Select(float t) const {
   return i;
 }
 
-void Timeline::RenderEntry(const TimelineEntry& entry, float t, RenderTarget& renderTarget) const {
+void Timeline::RenderEntry(const TimelineEntry& entry, float t, RenderTarget* renderTarget) const {
   GetSceneTimeNode().SetValue(t - entry.start);
-  if (entry.scene) entry.scene->Render(renderTarget);
+  if (entry.scene && renderTarget) entry.scene->Render(*renderTarget);
 }

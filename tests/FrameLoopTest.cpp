@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "driver/FrameLoop.h"
+#include "drawing/ResourceManager.h"
+#include "nodes/SceneTime.h"
+#include "render/Graphics.h"
+#include "render/PostProcessor.h"
+#include "shaders/StubLibrary.h"
+#include "support/LogCapture.h"
+#include "support/RecordingDrawing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class SteppedClock final : public Clock {
+ public:
+  uint32_t now = 5000;  // any origin: only differences count
+  uint32_t Milliseconds() override { return now; }
+};
+
+class ScriptedWindow final : public DisplayWindow {
+ public:
+  bool PumpMessage() override {
+    ++pumps;
+    if (closeOnPump) quit = true;
+    return closeOnPump;
+  }
+  bool QuitRequested() const override { return quit; }
+  bool EscapeState() override { return escape; }
+  int DrawableWidth() const override { return 320; }
+  int DrawableHeight() const override { return 180; }
+  void Present(uint32_t, int, int) override { ++presents; }
+
+  bool closeOnPump = false, quit = false, escape = false;
+  int pumps = 0, presents = 0;
+};
+
+class RecordingAudio final : public AudioBackend {
+ public:
+  bool GetDeviceInfo(int, AudioDeviceInfo&) override { return false; }
+  bool Init(int, int) override { return true; }
+  AudioStream CreateStreamFromFile(const wchar_t*) override { return 7; }
+  uint64_t Seconds2Bytes(AudioStream, double seconds) override { return SecondsToStereo16Bytes(seconds, 44100); }
+  bool SetPosition(AudioStream stream, uint64_t bytes) override {
+    calls.push_back("SetPosition " + std::to_string(stream) + " " + std::to_string(bytes));
+    return true;
+  }
+  bool Play(AudioStream stream, bool restart) override {
+    calls.push_back("Play " + std::to_string(stream) + (restart ? " restart" : ""));
+    return true;
+  }
+  bool Free() override { return true; }
+  std::vector<std::string> calls;
+};
+
+struct LoopFixture {
+  LoopFixture() {
+    timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+    loop = std::make_unique<FrameLoop>(timeline, window, clock, audio, 7, FrameLoop::Output{nullptr, 0, 320, 180});
+    loop->Start(0);
+  }
+  bool FrameAt(uint32_t milliseconds) {
+    clock.now = 5000 + milliseconds;
+    return loop->Frame();
+  }
+  Timeline timeline;
+  SteppedClock clock;
+  ScriptedWindow window;
+  RecordingAudio audio;
+  std::unique_ptr<FrameLoop> loop;
+};
+
+}  // namespace
+
+TEST(FrameLoop, EntriesAndMusicFollowTheTimeline) {
+  LoopFixture f;
+  EXPECT_FLOAT_EQ(f.timeline.total, 48.37f);
+  EXPECT_EQ(f.audio.calls, std::vector<std::string>{"SetPosition 7 0"});
+
+  ASSERT_TRUE(f.FrameAt(9999));
+  EXPECT_EQ(f.loop->lastEntry, 0u);
+  EXPECT_FALSE(f.loop->musicStarted);
+
+  ASSERT_TRUE(f.FrameAt(10000));
+  EXPECT_EQ(f.loop->lastEntry, 1u);
+  EXPECT_TRUE(f.loop->musicStarted);
+  EXPECT_EQ(f.audio.calls.back(), "Play 7");
+
+  ASSERT_TRUE(f.FrameAt(12500));
+  EXPECT_EQ(*GetSceneTimeNode().GetValue(), 2.5f);  // scene-local time
+
+  ASSERT_TRUE(f.FrameAt(17370));
+  EXPECT_EQ(f.loop->lastEntry, 2u);
+  EXPECT_EQ(f.audio.calls.size(), 2u);  // played once, never restarted
+  EXPECT_EQ(f.window.pumps, 4);
+}
+
+TEST(FrameLoop, EndOfTimelineEndsBeforeDrawing) {
+  LoopFixture f;
+  RecordingDrawing drawing;
+  gDrawing = &drawing;
+  EXPECT_TRUE(f.FrameAt(48370));  // t == total still renders
+  EXPECT_EQ(f.window.presents, 1);
+  size_t calls = drawing.calls.size();
+  EXPECT_EQ(drawing.Count("Clear"), 1u);
+  EXPECT_FALSE(f.FrameAt(48371));
+  EXPECT_EQ(drawing.calls.size(), calls);  // no clear after the end
+  EXPECT_EQ(f.window.presents, 1);
+  gDrawing = nullptr;
+}
+
+TEST(FrameLoop, EscapeEndsAndQuitFinishesTheFrame) {
+  LoopFixture escape;
+  escape.window.escape = true;
+  EXPECT_FALSE(escape.FrameAt(100));
+  EXPECT_EQ(escape.window.presents, 0);
+
+  LoopFixture closed;
+  closed.window.closeOnPump = true;
+  closed.loop->Run();  // the frame that saw the close message is still shown
+  EXPECT_EQ(closed.window.presents, 1);
+}
+
+TEST(FrameLoop, StartingLateStartsTheMusicAtTheMatchingPosition) {
+  Timeline timeline;
+  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+  SteppedClock clock;
+  ScriptedWindow window;
+  RecordingAudio audio;
+  FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+  loop.Start(12.0f);
+  EXPECT_EQ(audio.calls, (std::vector<std::string>{"SetPosition 7 352800", "Play 7"}));
+  ASSERT_TRUE(loop.Frame());
+  EXPECT_NEAR(loop.lastTime, 12.0f, 1e-4);
+  EXPECT_EQ(loop.lastEntry, 1u);
+}
+
+TEST(FrameLoop, LoopingStartsAgainWithAFreshStream) {
+  LoopFixture f;
+  f.loop->loop = true;
+  f.FrameAt(20000);
+  EXPECT_TRUE(f.FrameAt(48400));
+  EXPECT_EQ(f.loop->lastEntry, 0u);
+  EXPECT_FALSE(f.loop->musicStarted);
+  EXPECT_LT(f.loop->lastTime, 0.01f);
+}
+
+class TimelineLoading : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder = fs::temp_directory_path() / ("demo_timeline_" + std::to_string(getpid()));
+    fs::create_directories(folder / "data" / "engine");
+    previous = fs::current_path();
+    fs::current_path(folder);
+    InitGraphics(new RecordingDrawing());
+  }
+  void TearDown() override {
+    ShutdownGraphics();
+    fs::current_path(previous);
+    fs::remove_all(folder);
+  }
+  void Write(const std::string& path, const std::string& text) { std::ofstream(folder / path) << text; }
+  fs::path folder, previous;
+};
+
+TEST_F(TimelineLoading, StubNamesComeFromFileNames) {
+  Write("data/engine/postproc-fullscreen-vertex.shader", ":name \"anything\"\nSHADER {}\n");
+  Write("data/engine/notes.txt", "not a stub");
+  LoadStubs();
+  ASSERT_NE(gStubLibrary->GetStub("postproc-fullscreen-vertex"), nullptr);
+  EXPECT_EQ(gStubLibrary->GetStub("anything"), nullptr);
+  EXPECT_EQ(gStubLibrary->GetStub("notes"), nullptr);
+  EXPECT_NE(gPostProcessor, nullptr);
+}
+
+TEST_F(TimelineLoading, LaterMainSceneWinsAndMissingDocumentsShowBlack) {
+  Write("data/megtolt.grf", R"({"nodes": [
+    {"node": "Document", "id": 1, "slots": {"graphs": [2]}},
+    {"node": "Graph", "id": 2, "slots": {"nodes": [3, 4, 5]}},
+    {"node": "Scene", "id": 3, "name": "MainScene"},
+    {"node": "Float", "id": 4, "name": "MainScene", "value": 1},
+    {"node": "Scene", "id": 5, "name": "MainScene"}]})");
+  Write("data/megpirosodik.grf", "{ not json");
+  Timeline timeline;
+  LogCapture capture;
+  timeline.Build();
+  ASSERT_EQ(timeline.entries.size(), 3u);
+  ASSERT_NE(timeline.entries[0].document, nullptr);
+  ASSERT_NE(timeline.entries[0].scene, nullptr);
+  Graph* graph = timeline.entries[0].document->graphs.GetNodeAt(0);
+  EXPECT_EQ(timeline.entries[0].scene, graph->nodes.GetNodes()[2]);
+  EXPECT_EQ(timeline.entries[1].document, nullptr);
+  EXPECT_EQ(timeline.entries[2].document, nullptr);
+  EXPECT_EQ(timeline.entries[1].start, 10.0f);
+  EXPECT_FLOAT_EQ(timeline.entries[2].start, 17.37f);
+  EXPECT_TRUE(capture.Contains(L"Cannot open file for read: data/end.grf"));
+}
