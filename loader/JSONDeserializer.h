@@ -1,0 +1,80 @@
+// The document loader: turns a JSON scene document into live nodes. It makes
+// two passes over the root's "nodes" array: the first creates every node
+// through its class, with its name, position and class payload; the second
+// sets slot defaults and links slots, so a record may link nodes listed after
+// it. Record ids exist only while loading.
+//
+// Malformed input gets one Error line per problem and is dropped at the
+// smallest unit that leaves nothing half-built: the whole text (not JSON, no
+// "nodes" array), one record (no node is made for it), or one member, slot
+// entry or link. Messages name records by their index in "nodes", from 0.
+//
+// Ownership: the loader owns none of the nodes it creates; the caller keeps
+// the returned Document, and nodes live until destroyed explicitly.
+#pragma once
+
+#include <rapidjson/fwd.h>
+
+#include <cstdint>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "graph/Document.h"
+#include "nodes/ValueNode.h"
+
+class SSpline;
+template <NodeType Kind>
+class ValueSlot;
+
+// The document's root, or nullptr when the text is unusable or holds no
+// "Document" record.
+Document* LoadDocument(const char* text);
+
+// What is wrong with a JSON value, or nullptr when it was read.
+using Problem = const char*;
+
+// Vector objects: number members "x", "y" (, "z" (, "w")); extra members are
+// ignored. On a problem the output is left unchanged.
+Problem DeserializeVec2(const rapidjson::Value& object, vec2& out);
+Problem DeserializeVec3(const rapidjson::Value& object, vec3& out);
+Problem DeserializeVec4(const rapidjson::Value& object, vec4& out);
+
+class JSONDeserializer {
+ public:
+  // Parses the text and runs both passes; everything happens here.
+  explicit JSONDeserializer(const char* text);
+  JSONDeserializer(const JSONDeserializer&) = delete;
+  JSONDeserializer& operator=(const JSONDeserializer&) = delete;
+
+  Document* GetRoot() const { return root; }
+
+ private:
+  void DeserializeRecord(const rapidjson::Value& record);
+  void DeserializePayload(const rapidjson::Value& record, Node* node);
+  void DeserializeFloatNode(const rapidjson::Value& record, FloatNode* node);
+  void DeserializeVec3Node(const rapidjson::Value& record, Vec3Node* node);
+  void DeserializeVec4Node(const rapidjson::Value& record, Vec4Node* node);
+  void DeserializeSplineNode(const rapidjson::Value& record, SSpline* spline);
+
+  void ConnectSlots(const rapidjson::Value& record);
+  void ConnectStringSlot(const rapidjson::Value& entry, const char* slotName,
+                         ValueSlot<NodeType::String>* slot);
+  template <NodeType Kind>
+  void ConnectValueSlot(const rapidjson::Value& entry, const char* slotName, ValueSlot<Kind>* slot);
+  template <NodeType Kind, class ValueType>
+  void ConnectById(const rapidjson::Value& entry, const char* slotName, ValueSlot<Kind>* slot,
+                   const ValueType& defaultValue);
+  void ConnectLinks(const rapidjson::Value& entry, const char* slotName, Slot* slot);
+
+  Node* FindNode(int32_t id) const;
+  // One Error line naming the current record, then the formatted text.
+  void Report(const wchar_t* location, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+  std::unordered_map<int32_t, Node*> nodesById;  // a repeated id means the later node
+  std::vector<bool> created;                     // per record: the first pass made its node
+  Document* root = nullptr;
+  uint32_t recordIndex = 0;  // the record being read, for messages
+  int32_t recordId = 0;
+  bool recordIdKnown = false;
+};
