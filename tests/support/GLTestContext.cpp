@@ -90,6 +90,9 @@ void GLTestContext::SetUpTestSuite() {
   if (context) return;
   // No X server is needed: the offscreen driver renders through EGL.
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+  // Mesa hands out fresh names unless told to reuse deleted ones; reuse is
+  // what exposes a cache entry left holding a deleted name.
+  setenv("force_gl_names_reuse", "true", 0);
   ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
