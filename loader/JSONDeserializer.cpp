@@ -1,7 +1,16 @@
 #include "loader/JSONDeserializer.h"
 
+// RapidJSON 1.1.0's internal stack adds to a null pointer before its first
+// allocation (fixed upstream after that release); keep clang's sanitizer
+// from stopping on it there while checking everything else.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((no_sanitize("pointer-overflow"))), apply_to = function)
+#endif
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #include <cmath>
 #include <cstdarg>
