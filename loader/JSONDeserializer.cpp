@@ -20,9 +20,15 @@
 #include <typeinfo>
 
 #include "base/Logger.h"
+#include "drawing/ResourceManager.h"
+#include "drawing/Texture.h"
 #include "graph/NodeClass.h"
 #include "graph/ValueSlot.h"
+#include "loader/Base64.h"
 #include "nodes/SSpline.h"
+#include "render/MeshNode.h"
+#include "render/Pass.h"
+#include "shaders/StubNode.h"
 
 using rapidjson::SizeType;
 using rapidjson::Value;
@@ -45,6 +51,19 @@ const wchar_t* const StringSlotLocation = L"[JSONDeserializer::ConnectStringSlot
 const wchar_t* const ValueSlotLocation = L"[JSONDeserializer::ConnectValueSlot():140]: ";
 const wchar_t* const ConnectByIdLocation = L"[JSONDeserializer::ConnectById():150]: ";
 const wchar_t* const LinksLocation = L"[JSONDeserializer::ConnectLinks():160]: ";
+const wchar_t* const TextureLocation = L"[JSONDeserializer::DeserializeTextureNode():172]: ";
+const wchar_t* const MeshLocation = L"[DeserializeStaticMeshNode():190]: ";
+const wchar_t* const StubLocation = L"[DeserializeStubNode():205]: ";
+const wchar_t* const RenderStateLocation = L"[DeserializePassNode():215]: ";
+
+// The texture formats documents can name.
+int32_t TextureFormatByName(const std::string& name) {
+  if (name == "RGBA8") return RGBA8;
+  if (name == "RGBA16") return RGBA16;
+  if (name == "RGBA16F") return RGBA16F;
+  if (name == "RGBA32F") return RGBA32F;
+  return -1;
+}
 
 // The member's value, or nullptr; object must be an object.
 const Value* FindMember(const Value& object, const char* name) {
@@ -78,6 +97,8 @@ Problem ReadValue(const Value& value, vec2& out) { return DeserializeVec2(value,
 Problem ReadValue(const Value& value, vec3& out) { return DeserializeVec3(value, out); }
 Problem ReadValue(const Value& value, vec4& out) { return DeserializeVec4(value, out); }
 
+Problem ReadValue(const Value& value, int32_t& out);
+
 template <class T>
 Problem ReadMember(const Value& object, const char* name, T& out) {
   const Value* member = FindMember(object, name);
@@ -106,6 +127,9 @@ Problem ReadTruncatedId(const Value& value, int32_t& out) {
   out = static_cast<int32_t>(truncated);
   return nullptr;
 }
+
+// Integer members of payloads: JSON integers that fit in 32 bits.
+Problem ReadValue(const Value& value, int32_t& out) { return ReadId(value, out); }
 
 template <size_t Count>
 Problem ReadComponents(const Value& object, float (&out)[Count]) {
@@ -252,6 +276,14 @@ void JSONDeserializer::DeserializePayload(const Value& record, Node* node) {
     DeserializeVec4Node(record, static_cast<Vec4Node*>(node));
   else if (type == typeid(SSpline))
     DeserializeSplineNode(record, static_cast<SSpline*>(node));
+  else if (type == typeid(TextureNode))
+    DeserializeTextureNode(record, static_cast<TextureNode*>(node));
+  else if (type == typeid(StaticMeshNode))
+    DeserializeStaticMeshNode(record, static_cast<StaticMeshNode*>(node));
+  else if (type == typeid(StubNode))
+    DeserializeStubNode(record, static_cast<StubNode*>(node));
+  else if (type == typeid(Pass))
+    DeserializePassNode(record, static_cast<Pass*>(node));
   else if (type == typeid(Document))
     root = static_cast<Document*>(node);
 }
@@ -313,6 +345,127 @@ void JSONDeserializer::DeserializeSplineNode(const Value& record, SSpline* splin
     spline->SetBreakpoint(index, breakpoint);
     spline->SetLinear(index, linear);
   }
+}
+
+void JSONDeserializer::DeserializeTextureNode(const Value& record, TextureNode* node) {
+  int32_t width, height;
+  std::string typeName, base64;
+  const char* member = nullptr;
+  Problem problem = nullptr;
+  auto read = [&](const char* name, auto& out) {
+    if (!problem && (problem = ReadMember(record, name, out))) member = name;
+  };
+  read("width", width);
+  read("height", height);
+  read("type", typeName);
+  read("base64", base64);
+  if (problem) {
+    Report(TextureLocation, "\"%s\" %s, no texture made", member, problem);
+    return;
+  }
+  int32_t format = TextureFormatByName(typeName);
+  if (format < 0) Log(Error, TextureLocation, "Unknown texture type: %s", typeName.c_str());
+  if (width < 0 || height < 0 || width > 16384 || height > 16384) {
+    Report(TextureLocation, "size %dx%d is out of range, no texture made", width, height);
+    return;
+  }
+  int64_t byteCount = int64_t(width) * height * BytesPerPixel(format);
+  if (byteCount > INT32_MAX) {
+    Report(TextureLocation, "%dx%d %s does not fit in 32 bits of bytes, no texture made", width, height,
+           typeName.c_str());
+    return;
+  }
+  std::vector<uint8_t> decoded = Base64Decode(base64);
+  if (int64_t(decoded.size()) < byteCount) {
+    Report(TextureLocation, "\"base64\" holds %zu bytes, %lld needed, no texture made", decoded.size(),
+           static_cast<long long>(byteCount));
+    return;
+  }
+  uint8_t* pixels = new uint8_t[byteCount > 0 ? byteCount : 1];
+  std::copy(decoded.begin(), decoded.begin() + byteCount, pixels);
+  node->SetValue(gResourceManager->CreateTexture(width, height, format, pixels));
+}
+
+void JSONDeserializer::DeserializeStaticMeshNode(const Value& record, StaticMeshNode* node) {
+  int32_t mask, vertexCount;
+  const char* member = nullptr;
+  Problem problem = nullptr;
+  auto read = [&](const char* name, auto& out) {
+    if (!problem && (problem = ReadMember(record, name, out))) member = name;
+  };
+  read("format", mask);
+  read("vertexcount", vertexCount);
+  const Value* vertices = FindMember(record, "vertices");
+  if (!problem && (!vertices || !vertices->IsArray())) {
+    member = "vertices";
+    problem = vertices ? "is not an array" : "is missing";
+  }
+  if (problem) {
+    Report(MeshLocation, "\"%s\" %s, no buffer made", member, problem);
+    return;
+  }
+  if (mask < 1 || mask > 15) {
+    Report(MeshLocation, "\"format\" %d is not a mask of bits 0 to 3, no buffer made", mask);
+    return;
+  }
+  if (vertexCount < 0) {
+    Report(MeshLocation, "\"vertexcount\" %d is negative, no buffer made", vertexCount);
+    return;
+  }
+  const VertexFormat* format = gResourceManager->GetVertexFormat(mask);
+  int64_t floatCount = int64_t(vertexCount) * format->stride / 4;
+  if (floatCount * 4 > INT32_MAX) {
+    Report(MeshLocation, "%d vertices do not fit in 32 bits of bytes, no buffer made", vertexCount);
+    return;
+  }
+  if (int64_t(vertices->Size()) > floatCount) {
+    Report(MeshLocation, "\"vertices\" holds %u numbers, %lld expected, no buffer made", vertices->Size(),
+           static_cast<long long>(floatCount));
+    return;
+  }
+  std::vector<float> data(static_cast<size_t>(floatCount), 0.0f);
+  for (SizeType i = 0; i < vertices->Size(); ++i) {
+    if (Problem bad = ReadValue((*vertices)[i], data[i])) {
+      Report(MeshLocation, "\"vertices\"[%u] %s, no buffer made", i, bad);
+      return;
+    }
+  }
+  VertexBuffer* buffer = gResourceManager->CreateVertexBuffer();
+  buffer->SetVertexCount(format, static_cast<uint32_t>(vertexCount));
+  if (vertexCount > 0) buffer->UploadVertices(data.data());
+  node->SetVertexBuffer(buffer);
+}
+
+void JSONDeserializer::DeserializeStubNode(const Value& record, StubNode* node) {
+  std::string source;
+  if (Problem problem = ReadMember(record, "source", source))
+    Report(StubLocation, "\"source\" %s, member skipped", problem);
+  else
+    node->SetSource(source);
+}
+
+void JSONDeserializer::DeserializePassNode(const Value& record, Pass* pass) {
+  // Optional: documents may give a pass its own render state.
+  const Value* state = FindMember(record, "renderstate");
+  if (!state) return;
+  if (!state->IsObject()) {
+    Report(RenderStateLocation, "\"renderstate\" is not an object, member skipped");
+    return;
+  }
+  RenderState renderState = pass->renderState;
+  const Value* depthTest = FindMember(*state, "depthtest");
+  const Value* cull = FindMember(*state, "cull");
+  const Value* blend = FindMember(*state, "blend");
+  Problem problem = nullptr;
+  const char* member = nullptr;
+  if (depthTest && (problem = ReadValue(*depthTest, renderState.depthTest))) member = "depthtest";
+  if (!problem && cull && (problem = ReadValue(*cull, renderState.cullMode))) member = "cull";
+  if (!problem && blend && (problem = ReadValue(*blend, renderState.blendMode))) member = "blend";
+  if (problem) {
+    Report(RenderStateLocation, "\"renderstate\": \"%s\" %s, member skipped", member, problem);
+    return;
+  }
+  pass->renderState = renderState;
 }
 
 void JSONDeserializer::ConnectSlots(const Value& record) {

@@ -24,6 +24,9 @@
 #include "nodes/ValueNode.h"
 
 class SSpline;
+class StaticMeshNode;
+class StubNode;
+class Pass;
 template <NodeType Kind>
 class ValueSlot;
 
@@ -56,6 +59,10 @@ class JSONDeserializer {
   void DeserializeVec3Node(const rapidjson::Value& record, Vec3Node* node);
   void DeserializeVec4Node(const rapidjson::Value& record, Vec4Node* node);
   void DeserializeSplineNode(const rapidjson::Value& record, SSpline* spline);
+  void DeserializeTextureNode(const rapidjson::Value& record, TextureNode* node);
+  void DeserializeStaticMeshNode(const rapidjson::Value& record, StaticMeshNode* node);
+  void DeserializeStubNode(const rapidjson::Value& record, StubNode* node);
+  void DeserializePassNode(const rapidjson::Value& record, Pass* pass);
 
   void ConnectSlots(const rapidjson::Value& record);
   void ConnectStringSlot(const rapidjson::Value& entry, const char* slotName,
