@@ -47,11 +47,12 @@ void ShowProgress(int done, int total, std::chrono::steady_clock::time_point beg
   int filled = total > 0 ? done * width / total : width;
   double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
   double eta = done > 0 ? elapsed / done * (total - done) : 0;
-  std::fprintf(stderr, "\r[%.*s%.*s] %3d%% frame %d/%d, ETA %d:%02d ", filled,
+  // On standard output: standard error carries the log lines.
+  std::fprintf(stdout, "\r[%.*s%.*s] %3d%% frame %d/%d, ETA %d:%02d ", filled,
                "##############################", width - filled, "..............................",
                total > 0 ? done * 100 / total : 100, done, total, int(eta) / 60, int(eta) % 60);
-  if (done == total) std::fprintf(stderr, "\n");
-  std::fflush(stderr);
+  if (done == total) std::fprintf(stdout, "\n");
+  std::fflush(stdout);
 }
 
 // The ffmpeg command that takes raw RGBA frames (bottom row first) on its
