@@ -46,7 +46,22 @@ namespace {
 
 bool IsLineBreak(char c) { return c == '\r' || c == '\n'; }
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDelimiter(char c) { return c != 0 && std::strchr("/;= \t\n\r\"", c) != nullptr; }
+// Ends a word: one of "/;= \t\n\r\"".
+bool IsDelimiter(char c) {
+  switch (c) {
+    case '/':
+    case ';':
+    case '=':
+    case ' ':
+    case '\t':
+    case '\n':
+    case '\r':
+    case '"':
+      return true;
+    default:
+      return false;
+  }
+}
 
 // Length of a quoted string's content and whether a closing quote ends it.
 // The scan is the one GetNextQuote makes; start points after the opening quote.
@@ -85,7 +100,9 @@ std::string Token::Value() const {
 
 TokenType KeywordType(const char* word, int32_t length) {
   for (const KeywordEntry* entry = KeywordTable; entry->word; ++entry)
-    if (std::strncmp(entry->word, word, size_t(length)) == 0 && entry->word[length] == 0) return entry->type;
+    if (entry->word[0] == word[0] && std::strncmp(entry->word, word, size_t(length)) == 0 &&
+        entry->word[length] == 0)
+      return entry->type;
   return TokenType::Word;
 }
 
