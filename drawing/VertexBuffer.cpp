@@ -5,6 +5,7 @@
 #include "drawing/DrawingAPI.h"
 
 void VertexBuffer::SetVertexCount(const VertexFormat* newFormat, uint32_t count) {
+  if (!newFormat) return;
   format = newFormat;
   vertexCount = count;
   uint32_t size = count * static_cast<uint32_t>(format->stride);
@@ -21,21 +22,23 @@ void VertexBuffer::SetIndexCount(uint32_t count) {
   indexBuffer = count > 0 ? drawing.CreateIndexBuffer(count * 4) : 0;
 }
 
+// Nothing to copy while there is no GPU buffer (no vertices or no indices).
 void VertexBuffer::UploadVertices(const float* data) {
-  if (!format) return;
+  if (vertexBuffer == 0) return;
   void* target = drawing.MapVertexBuffer(vertexBuffer);
   if (target) std::memcpy(target, data, static_cast<size_t>(vertexCount) * format->stride);
   drawing.UnmapVertexBuffer(vertexBuffer);
 }
 
 void VertexBuffer::UploadIndices(const uint32_t* data) {
+  if (indexBuffer == 0) return;
   void* target = drawing.MapIndexBuffer(indexBuffer);
   if (target) std::memcpy(target, data, static_cast<size_t>(indexCount) * 4);
   drawing.UnmapIndexBuffer(indexBuffer);
 }
 
 void VertexBuffer::Render(const std::vector<AttributeInfo>& attributes, uint32_t instances, int32_t primitive) {
-  if (!format) return;
+  if (vertexBuffer == 0) return;  // never given vertices: nothing to draw
   drawing.SetVertexBuffer(vertexBuffer);
   for (const AttributeInfo& attribute : attributes) {
     if (attribute.semantic < 0 || attribute.semantic >= VertexSemanticCount) continue;

@@ -19,7 +19,8 @@ class VertexBuffer {
   VertexBuffer(const VertexBuffer&) = delete;
   VertexBuffer& operator=(const VertexBuffer&) = delete;
 
-  // Reallocates the GPU buffer only when the byte size changes.
+  // Reallocates the GPU buffer only when the byte size changes; a null format
+  // is ignored.
   void SetVertexCount(const VertexFormat* format, uint32_t count);
   void SetIndexCount(uint32_t count);
   // vertexCount x stride bytes.
@@ -27,7 +28,8 @@ class VertexBuffer {
   // indexCount 32-bit indices.
   void UploadIndices(const uint32_t* data);
   // Points every attribute the format provides at this buffer and draws;
-  // attributes the format lacks are left out.
+  // attributes the format lacks are left out. Draws nothing before
+  // SetVertexCount has given the buffer storage.
   void Render(const std::vector<AttributeInfo>& attributes, uint32_t instances, int32_t primitive);
   // Destroys the GPU buffers (the object stays, empty of them).
   void ReleaseGPU();

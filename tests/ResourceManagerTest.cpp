@@ -157,6 +157,18 @@ TEST_F(ResourceManagerTest, RenderSkipsAttributesTheFormatLacksWithoutAMessage) 
   EXPECT_EQ(drawing.Operations().back(), "RenderInstanced");
 }
 
+TEST_F(ResourceManagerTest, ABufferWithoutStorageUploadsAndDrawsNothing) {
+  VertexBuffer* buffer = manager.CreateVertexBuffer();
+  const float vertices[3] = {};
+  const uint32_t indices[3] = {};
+  buffer->SetVertexCount(nullptr, 3);
+  buffer->UploadVertices(vertices);
+  buffer->UploadIndices(indices);
+  buffer->Render({Attribute(Position, 0)}, 1, TriangleList);
+  EXPECT_TRUE(drawing.calls.empty());
+  EXPECT_EQ(buffer->GetFormat(), nullptr);
+}
+
 TEST_F(ResourceManagerTest, DestroyVertexBufferReleasesBothBuffersOnce) {
   VertexBuffer* buffer = manager.CreateVertexBuffer();
   buffer->SetIndexCount(3);

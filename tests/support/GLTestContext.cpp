@@ -115,15 +115,10 @@ void GLTestContext::SetUpTestSuite() {
   glDebugMessageCallback(OnDebugMessage, nullptr);
 }
 
-void GLTestContext::TearDownTestSuite() {
-  if (!context) return;
-  glDeleteVertexArrays(1, &vertexArray);
-  SDL_GL_DeleteContext(context);
-  SDL_DestroyWindow(window);
-  SDL_Quit();
-  context = nullptr;
-  window = nullptr;
-}
+// The context is shared by every suite and ends with the process, as the
+// player's does; unloading Mesa's driver early would hide where its own
+// allocations come from.
+void GLTestContext::TearDownTestSuite() {}
 
 void GLTestContext::SetUp() {
   ASSERT_NE(context, nullptr) << "no GL context";
