@@ -24,6 +24,7 @@ const RenderStateDesc Opaque{true, 2, 0};
 const RenderStateDesc Backdrop{false, 0, 0};  // drawn first from inside the dome; front faces never face the eye
 const RenderStateDesc Additive{true, 2, 1};
 const RenderStateDesc Overlay{false, 2, 2};
+const RenderStateDesc Flare{false, 2, 1};
 
 // Nodes every scene has: sky dome, floor, and their materials.
 struct Stage {
@@ -244,8 +245,8 @@ std::string BuildEnd() {
   int snare = doc.Stub("snare-envelope", {{"uTime", LinkFloat(time)}, {"uAmount", LinkFloat(kickAmount)}});
   int golden = doc.Spline("Golden", {{0, 0, Flat}, {14.2, 0, Linear}, {14.74, 0.8, Flat}, {29.48, 0.8, Linear},
                                      {31, 1.0, Flat}});
-  int flash = doc.Spline("Flash", {{0, 1.0, Flat}, {0.7, 0, Flat}, {29.44, 0, Linear}, {29.48, 1.4, Flat},
-                                   {30.3, 0, Flat}});
+  int flash = doc.Spline("Flash", {{0, 0.6, Flat}, {0.45, 0, Flat}, {29.44, 0, Linear}, {29.48, 0.7, Flat},
+                                   {30.1, 0, Flat}});
   int fadeOut = doc.Spline("Fade out", {{0, 0, Flat}, {29.9, 0, Flat}, {31.0, 1.0, Flat}});
   int reach = doc.Float("Floor reach", 90);
 
@@ -306,7 +307,7 @@ std::string BuildEnd() {
 
   int white = doc.Vec3("White", 1.0, 0.95, 0.9);
   int black = doc.Vec3("Black", 0, 0, 0);
-  int flashCover = Fader(doc, "Flash", dome, white, flash, Additive);
+  int flashCover = Fader(doc, "Flash", dome, white, flash, Flare);
   int fadeCover = Fader(doc, "Fade out", dome, black, fadeOut, Overlay);
 
   // Camera: a new angle each four bars, a kick of shake on the drop and each crash.

@@ -1,5 +1,6 @@
 // A sphere that breathes: radius uShape.x, a travelling wobble of amplitude
 // uShape.y and frequency uShape.z, swelling by uShape.w on the kick.
+// The engine's matrices reach GLSL transposed, so vectors multiply from the left.
 :name "blob-vertex"
 :returns void
 :input vec3 aPosition
@@ -20,7 +21,7 @@ SHADER
     float radius = uShape.x * (1.0 + uShape.y * wobble + uShape.w * uKick);
     vec3 position = aPosition * radius;
     vLocal = aPosition;
-    vNormal = mat3(gView) * aNormal;
-    vViewPos = (gView * vec4(position, 1.0)).xyz;
-    gl_Position = gTransformation * vec4(position, 1.0);
+    vNormal = aNormal * mat3(gView);
+    vViewPos = (vec4(position, 1.0) * gView).xyz;
+    gl_Position = vec4(position, 1.0) * gTransformation;
 }

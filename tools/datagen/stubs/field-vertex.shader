@@ -1,5 +1,6 @@
 // A 24 x 24 field of boxes, one instance each. A front runs outwards from the
 // centre as uFill goes from 0 to 1; boxes behind it grow to their height.
+// The engine's matrices reach GLSL transposed, so vectors multiply from the left.
 :name "field-vertex"
 :returns void
 :input vec3 aPosition
@@ -33,6 +34,6 @@ SHADER
     vGrown = grown;
     vSeed = random.z;
     vWorld = world;
-    vViewPos = (gView * vec4(world, 1.0)).xyz;
-    gl_Position = gTransformation * vec4(world, 1.0);
+    vViewPos = (vec4(world, 1.0) * gView).xyz;
+    gl_Position = vec4(world, 1.0) * gTransformation;
 }

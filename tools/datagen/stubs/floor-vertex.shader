@@ -1,4 +1,5 @@
 // The ground plane; texture coordinates are world units in x and z.
+// The engine's matrices reach GLSL transposed, so vectors multiply from the left.
 :name "floor-vertex"
 :returns void
 :input vec3 aPosition
@@ -11,6 +12,6 @@
 SHADER
 {
     vGround = aTexCoord;
-    vViewPos = (gView * vec4(aPosition, 1.0)).xyz;
-    gl_Position = gTransformation * vec4(aPosition, 1.0);
+    vViewPos = (vec4(aPosition, 1.0) * gView).xyz;
+    gl_Position = vec4(aPosition, 1.0) * gTransformation;
 }

@@ -1,4 +1,5 @@
 // The torus knot: scaled by uScale, the tube swelling with uSwell.
+// The engine's matrices reach GLSL transposed, so vectors multiply from the left.
 :name "knot-vertex"
 :returns void
 :input vec3 aPosition
@@ -16,7 +17,7 @@ SHADER
 {
     vec3 position = (aPosition + aNormal * uSwell) * uScale;
     vSurface = aTexCoord;
-    vNormal = mat3(gView) * aNormal;
-    vViewPos = (gView * vec4(position, 1.0)).xyz;
-    gl_Position = gTransformation * vec4(position, 1.0);
+    vNormal = aNormal * mat3(gView);
+    vViewPos = (vec4(position, 1.0) * gView).xyz;
+    gl_Position = vec4(position, 1.0) * gTransformation;
 }

@@ -1,5 +1,6 @@
 // Sky dome around the eye: only the camera's rotation applies, and the dome
 // sits just inside the far plane so everything else draws over it.
+// The engine's matrices reach GLSL transposed, so vectors multiply from the left.
 :name "sky-vertex"
 :returns void
 :input vec3 aPosition
@@ -10,6 +11,6 @@
 SHADER
 {
     vDirection = aPosition;
-    vec4 clip = gProjection * vec4(mat3(gView) * aPosition * 100.0, 1.0);
+    vec4 clip = vec4(aPosition * 100.0 * mat3(gView), 1.0) * gProjection;
     gl_Position = vec4(clip.xy, clip.w * 0.9999, clip.w);
 }

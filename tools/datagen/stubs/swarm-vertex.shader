@@ -1,6 +1,7 @@
 // Small boxes on a helix around the drawable's origin, one per instance,
 // each tumbling on its own axis. uShape: x radius, y helix height, z box size,
 // w turns of the helix. uCount is the drawable's instance count.
+// The engine's matrices reach GLSL transposed, so vectors multiply from the left.
 :name "swarm-vertex"
 :returns void
 :input vec3 aPosition
@@ -43,6 +44,6 @@ SHADER
     vGrown = 1.0;
     vSeed = random.w;
     vWorld = world;
-    vViewPos = (gView * vec4(world, 1.0)).xyz;
-    gl_Position = gTransformation * vec4(world, 1.0);
+    vViewPos = (vec4(world, 1.0) * gView).xyz;
+    gl_Position = vec4(world, 1.0) * gTransformation;
 }
