@@ -62,12 +62,13 @@ int AddCamera(DocumentBuilder& doc, double fov, int distance, int target, int or
 
 // A material of boxes on a helix, drawn with the facet shader.
 int SwarmMaterial(DocumentBuilder& doc, const std::string& name, int random, int shape, int count, int spin, int kick,
-                  int palette, int look, int level) {
+                  int palette, int look, int edge, int level) {
   int vertex = doc.Stub("swarm-vertex", {{"uRandom", Link(random)}, {"uShape", LinkVec4(shape)},
                                          {"uCount", LinkFloat(count)}, {"uSpin", LinkFloat(spin)},
                                          {"uKick", LinkFloat(kick)}});
-  int fragment = doc.Stub("facet-fragment", {{"uPalette", Link(palette)}, {"uLook", LinkVec4(look)},
-                                             {"uLevel", LinkFloat(level)}, {"uPulse", LinkFloat(kick)}});
+  int fragment = doc.Stub("facet-fragment", {{"uPalette", Link(palette)}, {"uLook", LinkVec3(look)},
+                                             {"uEdge", LinkFloat(edge)}, {"uLevel", LinkFloat(level)},
+                                             {"uPulse", LinkFloat(kick)}});
   return doc.Material(name, doc.Pass(name + " pass", vertex, fragment, Opaque));
 }
 
@@ -108,9 +109,11 @@ std::string BuildMegtolt() {
 
   int fieldCount = doc.Float("Field size", 576);
   int fieldVertex = doc.Stub("field-vertex", {{"uRandom", Link(random)}, {"uFill", LinkFloat(fill)}});
-  int fieldLook = doc.Vec4("Field look", 0.1, 0.72, 1.0, 0.6);
-  int fieldFragment = doc.Stub("facet-fragment", {{"uPalette", Link(palette)}, {"uLook", LinkVec4(fieldLook)},
-                                                  {"uLevel", LinkFloat(level)}, {"uPulse", LinkFloat(zero)}});
+  int fieldLook = doc.Vec3("Field look", 0.1, 1.0, 0.6);
+  int fieldEdge = doc.Float("Field edges", 0.72);
+  int fieldFragment = doc.Stub("facet-fragment", {{"uPalette", Link(palette)}, {"uLook", LinkVec3(fieldLook)},
+                                                  {"uEdge", LinkFloat(fieldEdge)}, {"uLevel", LinkFloat(level)},
+                                                  {"uPulse", LinkFloat(zero)}});
   int fieldMaterial = doc.Material("Field", doc.Pass("Field pass", fieldVertex, fieldFragment, Opaque));
   int field = doc.Drawable("Field", box, fieldMaterial, {{"Instances", LinkFloat(fieldCount)}});
 
@@ -125,10 +128,11 @@ std::string BuildMegtolt() {
   int ringCount = doc.Float("Ring size", 28);
   int ringShape = doc.Vec4("Ring shape", 3.4, 0.0, 0.28, 1.0);
   int ringSpin = doc.Spline("Ring spin", {{0, 0, Linear}, {10, 3.0, Linear}});
-  int ringLook = doc.Vec4("Ring look", 0.2, 0.8, 1.2, 0.6);
+  int ringLook = doc.Vec3("Ring look", 0.2, 1.2, 0.6);
+  int ringEdge = doc.Float("Ring edges", 0.8);
   int noLevel = doc.Float("No liquid", -100);
   int ringMaterial = SwarmMaterial(doc, "Ring", random, ringShape, ringCount, ringSpin, zero, palette, ringLook,
-                                   noLevel);
+                                   ringEdge, noLevel);
   int ringTurn = doc.Spline("Ring turn", {{0, 0, Linear}, {10, 1.2, Linear}});
   int ringRotate = doc.FloatsToVec3("Ring rotation", FloatSlot(0.35), LinkFloat(ringTurn), FloatSlot(0.1));
   int ring = doc.Drawable("Ring", box, ringMaterial,
@@ -193,7 +197,7 @@ std::string BuildMegpirosodik() {
 
   int scale = doc.Float("Knot scale", 1.0);
   int knotVertex = doc.Stub("knot-vertex", {{"uScale", LinkFloat(scale)}, {"uSwell", LinkFloat(kick)}});
-  int knotLook = doc.Vec4("Knot look", 9.0, 0.7, 1.4, 0.35);
+  int knotLook = doc.Vec4("Knot look", 9.0, 0.7, 1.0, 0.35);
   int knotFragment = doc.Stub("knot-fragment", {{"uCold", Link(cold)}, {"uHot", Link(hot)},
                                                 {"uLook", LinkVec4(knotLook)}, {"uHeat", LinkFloat(heat)},
                                                 {"uPulse", LinkFloat(kick)}, {"uTime", LinkFloat(time)}});
@@ -204,10 +208,11 @@ std::string BuildMegpirosodik() {
   int ringCount = doc.Float("Ring size", 72);
   int ringShapeLook = doc.Vec4("Ring shape", 9.0, 1.2, 0.42, 1.0);
   int ringSpin = doc.Spline("Ring spin", {{0, 0, Linear}, {7.37, 5.5, Linear}});
-  int ringLook = doc.Vec4("Ring look", 0.2, 0.75, 1.1, 0.6);
+  int ringLook = doc.Vec3("Ring look", 0.2, 1.1, 0.6);
+  int ringEdge = doc.Float("Ring edges", 0.75);
   int noLevel = doc.Float("No liquid", -100);
   int ringMaterial = SwarmMaterial(doc, "Ring", random, ringShapeLook, ringCount, ringSpin, kick, hot, ringLook,
-                                   noLevel);
+                                   ringEdge, noLevel);
   int ring = doc.Drawable("Ring", box, ringMaterial, {{"Instances", LinkFloat(ringCount)}});
 
   int knot = doc.Drawable("Knot", knotMesh, knotMaterial,
@@ -243,8 +248,7 @@ std::string BuildEnd() {
   int kickAmount = doc.Spline("Kick amount", {{0, 1, Flat}, {29.4, 1, Linear}, {29.48, 0.0, Flat}});
   int kick = doc.Stub("kick-envelope", {{"uTime", LinkFloat(time)}, {"uAmount", LinkFloat(kickAmount)}});
   int snare = doc.Stub("snare-envelope", {{"uTime", LinkFloat(time)}, {"uAmount", LinkFloat(kickAmount)}});
-  int golden = doc.Spline("Golden", {{0, 0, Flat}, {14.2, 0, Linear}, {14.74, 0.8, Flat}, {29.48, 0.8, Linear},
-                                     {31, 1.0, Flat}});
+  int golden = doc.Spline("Golden", {{0, 0, Flat}, {14.2, 0, Linear}, {14.74, 1.0, Flat}});
   int flash = doc.Spline("Flash", {{0, 0.6, Flat}, {0.45, 0, Flat}, {29.44, 0, Linear}, {29.48, 0.7, Flat},
                                    {30.1, 0, Flat}});
   int fadeOut = doc.Spline("Fade out", {{0, 0, Flat}, {29.9, 0, Flat}, {31.0, 1.0, Flat}});
@@ -277,10 +281,11 @@ std::string BuildEnd() {
   int helixCount = doc.Float("Helix size", 320);
   int helixShape = doc.Vec4("Helix shape", 8.0, 10.0, 0.38, 4.0);
   int helixSpin = doc.Spline("Helix spin", {{0, 0, Linear}, {14.74, 3.0, Linear}, {31, 9.0, Linear}});
-  int helixLook = doc.Vec4("Helix look", 0.22, 0.82, 1.1, 0.6);
+  int helixLook = doc.Vec3("Helix look", 0.22, 1.1, 0.6);
+  int helixEdge = doc.Spline("Helix edges", {{0, 0.62, Flat}, {14.2, 0.62, Linear}, {14.74, 0.84, Flat}});
   int noLevel = doc.Float("No liquid", -100);
   int helixMaterial = SwarmMaterial(doc, "Helix", random, helixShape, helixCount, helixSpin, kick, finale,
-                                    helixLook, noLevel);
+                                    helixLook, helixEdge, noLevel);
   int helix = doc.Drawable("Helix", box, helixMaterial, {{"Instances", LinkFloat(helixCount)}});
 
   int haloShape = doc.Vec4("Halo shape", 3.1, 0.0, 1.0, 0.12);
@@ -299,9 +304,10 @@ std::string BuildEnd() {
   int orbitCount = doc.Float("Orbit size", 96);
   int orbitShape = doc.Vec4("Orbit shape", 19.0, 0.6, 0.7, 1.0);
   int orbitSpin = doc.Spline("Orbit spin", {{0, 0, Linear}, {31, -4.0, Linear}});
-  int orbitLook = doc.Vec4("Orbit look", 0.25, 0.62, 0.9, 0.6);
+  int orbitLook = doc.Vec3("Orbit look", 0.25, 0.9, 0.6);
+  int orbitEdge = doc.Float("Orbit edges", 0.58);
   int orbitMaterial = SwarmMaterial(doc, "Orbit", random, orbitShape, orbitCount, orbitSpin, snare, finale,
-                                    orbitLook, noLevel);
+                                    orbitLook, orbitEdge, noLevel);
   int orbit = doc.Drawable("Orbit", box, orbitMaterial,
                            {{"Move", Vec3Slot(0, 0.9, 0)}, {"Instances", LinkFloat(orbitCount)}});
 
@@ -315,7 +321,7 @@ std::string BuildEnd() {
                                       {31, 3.5, Flat}});
   int pitch = doc.Spline("Camera pitch", {{0, 0.08, Flat}, {7.37, 0.38}, {14.74, 0.1}, {22.11, 0.5}, {29.48, 0.22},
                                           {31, 0.3, Flat}});
-  int distance = doc.Spline("Camera distance", {{0, 30, Flat}, {7.37, 21}, {14.74, 27}, {22.11, 17}, {29.48, 24},
+  int distance = doc.Spline("Camera distance", {{0, 30, Flat}, {7.37, 15}, {14.74, 25}, {22.11, 12}, {29.48, 21},
                                                 {31, 34, Flat}});
   int orientation = doc.FloatsToVec3("Camera orientation", LinkFloat(pitch), LinkFloat(yaw), FloatSlot(0));
   int target = doc.Vec3("Camera target", 0, 3.6, 0);

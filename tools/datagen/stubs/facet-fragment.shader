@@ -1,7 +1,7 @@
 // Flat-shaded boxes with glowing edges. Faces below the liquid level uLevel
 // glow with the liquid's colour; uPulse brightens the edges on the beat.
-// uLook: x body palette position, y edge palette position, z edge strength,
-// w liquid palette position.
+// uLook: x body palette position, y edge strength, z liquid palette
+// position; uEdge: the edges' palette position.
 :name "facet-fragment"
 :returns void
 :input vec3 vViewPos
@@ -12,7 +12,8 @@
 :input float vSeed
 :output vec4 GBufferTargetA
 :param sampler2D uPalette
-:param vec4 uLook
+:param vec3 uLook
+:param float uEdge
 :param float uLevel
 :param float uPulse
 
@@ -32,10 +33,10 @@ SHADER
     float edge = 1.0 - smoothstep(width, width * 2.0, middle);
 
     float below = smoothstep(0.04, -0.04, vWorld.y - uLevel) * vGrown;
-    vec3 liquid = texture(uPalette, vec2(uLook.w + 0.1 * vSeed, 0.5)).rgb;
+    vec3 liquid = texture(uPalette, vec2(uLook.z + 0.1 * vSeed, 0.5)).rgb;
     color = mix(color, liquid * (0.55 + 0.45 * max(n.y, 0.0)), below);
-    vec3 edgeColor = texture(uPalette, vec2(uLook.y, 0.5)).rgb;
-    color += edge * edgeColor * uLook.z * (0.25 + 0.75 * vGrown + uPulse);
+    vec3 edgeColor = texture(uPalette, vec2(uEdge, 0.5)).rgb;
+    color += edge * edgeColor * uLook.y * (0.25 + 0.75 * vGrown + uPulse);
 
     float fog = exp(-max(-vViewPos.z - 10.0, 0.0) * 0.035);
     vec3 fogColor = texture(uPalette, vec2(0.08, 0.5)).rgb * 0.8;
