@@ -279,9 +279,9 @@ std::string BuildEnd() {
   int cage = doc.Drawable("Cage", cageMesh, cageMaterial, {{"Rotate", LinkVec3(cageRotate)}});
 
   int helixCount = doc.Float("Helix size", 320);
-  int helixShape = doc.Vec4("Helix shape", 8.0, 10.0, 0.38, 4.0);
+  int helixShape = doc.Vec4("Helix shape", 8.0, 10.0, 0.3, 4.0);
   int helixSpin = doc.Spline("Helix spin", {{0, 0, Linear}, {14.74, 3.0, Linear}, {31, 9.0, Linear}});
-  int helixLook = doc.Vec3("Helix look", 0.22, 1.1, 0.6);
+  int helixLook = doc.Vec3("Helix look", 0.22, 0.85, 0.6);
   int helixEdge = doc.Spline("Helix edges", {{0, 0.62, Flat}, {14.2, 0.62, Linear}, {14.74, 0.84, Flat}});
   int noLevel = doc.Float("No liquid", -100);
   int helixMaterial = SwarmMaterial(doc, "Helix", random, helixShape, helixCount, helixSpin, kick, finale,
@@ -321,7 +321,7 @@ std::string BuildEnd() {
                                       {31, 3.5, Flat}});
   int pitch = doc.Spline("Camera pitch", {{0, 0.08, Flat}, {7.37, 0.38}, {14.74, 0.1}, {22.11, 0.5}, {29.48, 0.22},
                                           {31, 0.3, Flat}});
-  int distance = doc.Spline("Camera distance", {{0, 30, Flat}, {7.37, 15}, {14.74, 25}, {22.11, 12}, {29.48, 21},
+  int distance = doc.Spline("Camera distance", {{0, 30, Flat}, {7.37, 17}, {14.74, 25}, {22.11, 17}, {29.48, 22},
                                                 {31, 34, Flat}});
   int orientation = doc.FloatsToVec3("Camera orientation", LinkFloat(pitch), LinkFloat(yaw), FloatSlot(0));
   int target = doc.Vec3("Camera target", 0, 3.6, 0);

@@ -35,7 +35,7 @@ SHADER
     float angle = along * 6.2831853 * uShape.w + uSpin * (0.8 + 0.4 * random.w);
     float radius = uShape.x * (0.92 + 0.16 * random.x);
     vec3 centre = vec3(cos(angle) * radius, (along - 0.5) * uShape.y + (random.y - 0.5) * 0.3, sin(angle) * radius);
-    float size = uShape.z * (0.6 + 0.8 * random.z) * (1.0 + 0.6 * uKick);
+    float size = uShape.z * (0.6 + 0.8 * random.z) * (1.0 + 0.35 * uKick);
     vec3 axis = normalize(random.xyz - 0.5 + vec3(0.0, 0.01, 0.0));
     vec3 world = centre + SwarmTumble(axis, uSpin * 2.0 + random.w * 6.2831853) * (aPosition * size);
 
