@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "driver/Modes.h"
 #include "driver/Startup.h"
 #include "platform/PngWriter.h"
+#include "platform/Signals.h"
 
 namespace {
 
@@ -102,8 +104,10 @@ int RunCapture(const Options& options) {
   Session session;
   if (!OpenOffscreen(options, session)) return 1;
   float end = options.to >= 0 ? options.to : session.timeline.total;
+  // The end is inclusive; compare the frame times as rendered (float), so an
+  // end such as 10.4 that float cannot hold exactly still gets its frame.
   int frames = 0;
-  while (options.from + double(frames) / options.fps <= end) ++frames;
+  while (float(options.from + double(frames) / options.fps) <= end) ++frames;
 
   bool video = EndsWith(options.capture, ".mp4") || EndsWith(options.capture, ".mkv") ||
                EndsWith(options.capture, ".webm");
@@ -125,10 +129,15 @@ int RunCapture(const Options& options) {
     }
   }
 
+  // SIGINT/SIGTERM (handlers installed with the window) end the capture
+  // early with what was written so far. An ffmpeg that ended first then
+  // fails our write instead of killing us with SIGPIPE.
+  std::signal(SIGPIPE, SIG_IGN);
   std::vector<uint8_t> pixels(size_t(options.width) * options.height * 4);
   auto began = std::chrono::steady_clock::now();
   bool ok = true;
-  for (int k = 0; k < frames && ok; ++k) {
+  int written = 0;
+  for (int k = 0; k < frames && ok && !QuitSignalReceived(); ++k) {
     float t = float(options.from + double(k) / options.fps);
     session.RenderFrame(t);
     session.ReadPixels(pixels.data());
@@ -139,9 +148,16 @@ int RunCapture(const Options& options) {
       std::snprintf(name, sizeof(name), "/%06d.png", k);
       ok = WritePng((options.capture + name).c_str(), options.width, options.height, pixels.data(), true);
     }
+    if (ok) ++written;
     ShowProgress(k + 1, frames, began);
   }
   if (pipe && pclose(pipe) != 0) ok = false;
+  if (QuitSignalReceived()) {
+    std::fprintf(stdout, "\n");
+    std::fprintf(stderr, "demoplayer: interrupted; %s holds the first %d of %d frames\n", options.capture.c_str(),
+                 written, frames);
+    return 0;
+  }
   if (!ok) {
     std::fprintf(stderr, "demoplayer: writing %s failed\n", options.capture.c_str());
     return 1;

@@ -5,6 +5,7 @@
 #include "driver/FrameLoop.h"
 #include "driver/Modes.h"
 #include "driver/Startup.h"
+#include "platform/Signals.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ AudioStream StartAudio(AudioBackend& audio) {
 class NoAudio final : public AudioBackend {
  public:
   bool GetDeviceInfo(int, AudioDeviceInfo&) override { return false; }
-  bool Init(int, int) override { return false; }
+  bool Init(int, int) override { return true; }  // nothing to start: no "Can't initialize" line
   AudioStream CreateStreamFromFile(const wchar_t*) override { return 0; }
   uint64_t Seconds2Bytes(AudioStream, double) override { return InvalidPosition; }
   bool SetPosition(AudioStream, uint64_t) override { return false; }
@@ -37,6 +38,7 @@ int RunPlayer(const Options& options) {
     std::fprintf(stderr, "demoplayer: no display to play on; render the demo with --capture instead\n");
     return 1;
   }
+  InstallQuitSignalHandlers();  // before audio start-up, so an early SIGINT still ends cleanly
   std::unique_ptr<AudioBackend> audio;
   if (options.mute) audio = std::make_unique<NoAudio>();
   else audio = std::make_unique<AudioBackendSDL>();
@@ -52,6 +54,16 @@ int RunPlayer(const Options& options) {
     if (!session.OpenWindow(windowOptions, error)) {
       std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: %s\n",
                    error.c_str());
+      audio->Free();
+      return 1;
+    }
+    // With no display server answering, SDL falls back to its invisible
+    // off-screen driver; a demo nobody sees is a failed start unless that
+    // driver was asked for by name.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    if (std::string(session.window->VideoDriver()) == "offscreen" && !(chosen && *chosen)) {
+      std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: no display server "
+                           "answered (DISPLAY or WAYLAND_DISPLAY is set but unreachable)\n");
       audio->Free();
       return 1;
     }
