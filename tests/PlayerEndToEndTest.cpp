@@ -1,0 +1,604 @@
+// The real demoplayer binary, run as a user runs it: from a folder holding a
+// small data/ folder written here, with no display server or under Xvfb.
+//
+// Each test data document draws one full-screen quad whose top half and
+// bottom half have known flat colours, different for each timeline entry.
+// The colours are dark (below the glow's bright-pass threshold) and the
+// pixels checked lie near the centre, where the vignette dims by about 1%,
+// so post-processing leaves them within a few steps of the scene colour.
+//
+// Off-screen runs use SDL's "disk" audio driver, which writes a file as soon
+// as a device is opened: its absence shows the mode opened no audio device.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/ChildProcess.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Colour {
+  double r, g, b;  // 0..1
+};
+
+struct SceneColours {
+  Colour top, bottom;
+};
+
+// Entry 0, 1, 2 of the timeline (documents megtolt, megpirosodik, end).
+const SceneColours kEntryColours[3] = {
+    {{0.20, 0.40, 0.60}, {0.60, 0.20, 0.10}},
+    {{0.10, 0.50, 0.20}, {0.40, 0.40, 0.05}},
+    {{0.55, 0.15, 0.45}, {0.05, 0.30, 0.35}},
+};
+const char* const kDocumentFiles[3] = {"megtolt.grf", "megpirosodik.grf", "end.grf"};
+const int kTolerance = 3;  // 8-bit steps: vignette and rounding
+
+const char* const kVertexStub = R"(:name "flat-vertex"
+:returns void
+:input vec3 aPosition
+:output vec3 vPosition
+
+SHADER
+{
+    vPosition = aPosition;
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kFragmentStub = R"(:name "flat-fragment"
+:returns void
+:input vec3 vPosition
+:output vec4 GBufferTargetA
+:param vec3 uTop
+:param vec3 uBottom
+
+SHADER
+{
+    GBufferTargetA = vec4(vPosition.y > 0.0 ? uTop : uBottom, 1.0);
+}
+)";
+
+std::string JsonString(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    if (c == '\n') quoted += "\\n";
+    else quoted += c;
+  }
+  return quoted + "\"";
+}
+
+std::string Vec3Default(const Colour& colour) {
+  char text[128];
+  std::snprintf(text, sizeof(text), R"({"default": {"x": %.3f, "y": %.3f, "z": %.3f}})", colour.r, colour.g,
+                colour.b);
+  return text;
+}
+
+struct DocumentOptions {
+  std::string sceneName = "MainScene";
+  std::string fragmentStub = kFragmentStub;
+  std::string extraFragmentSlots;  // appended to the fragment stub's slot entries
+};
+
+// A complete scene: stubs, pass, material, a two-triangle mesh covering clip
+// space, drawable, camera and scene, all listed in the document's one graph.
+std::string SceneDocument(const SceneColours& colours, const DocumentOptions& options = {}) {
+  std::string fragmentSlots = "\"uTop\": " + Vec3Default(colours.top) + ", \"uBottom\": " +
+                              Vec3Default(colours.bottom) + options.extraFragmentSlots;
+  return R"({"nodes": [
+  {"node": "Document", "id": 1, "slots": {"graphs": [2]}},
+  {"node": "Graph", "id": 2, "name": "Main", "slots": {"nodes": [3, 4, 5, 6, 7, 8, 9, 10]}},
+  {"node": "Stub", "id": 3, "name": "flat-vertex", "source": )" +
+         JsonString(kVertexStub) + R"(},
+  {"node": "Stub", "id": 4, "name": "flat-fragment", "source": )" +
+         JsonString(options.fragmentStub) + R"(, "slots": {)" + fragmentSlots + R"(}},
+  {"node": "Pass", "id": 5, "name": "Flat", "renderstate": {"depthtest": false, "cull": 2, "blend": 0},
+   "slots": {"Vertex shader": 3, "Fragment shader": 4}},
+  {"node": "Material", "id": 6, "slots": {"Solid Pass": 5}},
+  {"node": "Static Mesh", "id": 7, "format": 1, "vertexcount": 6,
+   "vertices": [-1, -1, 0, 1, -1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0]},
+  {"node": "Drawable", "id": 8, "slots": {"Mesh": 7, "Material": 6}},
+  {"node": "Camera", "id": 9},
+  {"node": "Scene", "id": 10, "name": )" +
+         JsonString(options.sceneName) + R"(, "slots": {"Drawables": [8], "Camera": 9}}
+]}
+)";
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // rows top first
+};
+
+bool ReadPng(const fs::path& path, Image& out) {
+  png_image image = {};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
+  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return false;
+  out.width = int(image.width);
+  out.height = int(image.height);
+  return true;
+}
+
+// Checks the pixels a third from the top and a third from the bottom, in
+// the middle column, against an entry's colours.
+testing::AssertionResult ShowsEntry(const Image& image, int entry) {
+  auto near = [](uint8_t actual, double expected) {
+    return std::abs(int(actual) - int(std::lround(expected * 255))) <= kTolerance;
+  };
+  const std::pair<int, Colour> probes[2] = {{image.height / 3, kEntryColours[entry].top},
+                                            {image.height * 2 / 3, kEntryColours[entry].bottom}};
+  for (const auto& [y, colour] : probes) {
+    const uint8_t* p = &image.rgb[(size_t(y) * image.width + image.width / 2) * 3];
+    if (!near(p[0], colour.r) || !near(p[1], colour.g) || !near(p[2], colour.b)) {
+      return testing::AssertionFailure() << "pixel (" << image.width / 2 << ", " << y << ") is (" << int(p[0])
+                                         << ", " << int(p[1]) << ", " << int(p[2]) << "), entry " << entry
+                                         << " has (" << std::lround(colour.r * 255) << ", "
+                                         << std::lround(colour.g * 255) << ", " << std::lround(colour.b * 255)
+                                         << ")";
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
+std::string Describe(const ChildProcessResult& result) {
+  std::ostringstream text;
+  text << "exit " << result.exitCode << ", signal " << result.signal
+       << (result.killedAtDeadline ? ", killed at the deadline" : "") << "\n--- stdout:\n"
+       << result.out << "--- stderr:\n"
+       << result.err;
+  return text.str();
+}
+
+bool HasLine(const std::string& text, const std::string& line) {
+  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+}
+
+class PlayerEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    player = fs::path(DEMO_BINARY_DIR) / "demoplayer";
+    ASSERT_TRUE(fs::exists(player)) << player;
+    char pattern[] = "/tmp/demoplayer-e2e-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    folder = pattern;
+    fs::create_directories(folder / "data");
+    SetUpEngineStubs();
+    fs::create_symlink(fs::path(DEMO_SOURCE_DIR) / "data/ilyen.mp3", folder / "data/ilyen.mp3");
+    for (int i = 0; i < 3; ++i) WriteDocument(i, SceneDocument(kEntryColours[i]));
+  }
+
+  // The shipped engine stubs (post-processing), copied afresh.
+  void SetUpEngineStubs() {
+    fs::remove_all(folder / "data/engine");
+    fs::create_directories(folder / "data/engine");
+    for (const auto& entry : fs::directory_iterator(fs::path(DEMO_SOURCE_DIR) / "data/engine"))
+      if (entry.path().extension() == ".shader")
+        fs::copy_file(entry.path(), folder / "data/engine" / entry.path().filename());
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
+
+  void WriteDocument(int entry, const std::string& text) { WriteFile(folder / "data" / kDocumentFiles[entry], text); }
+
+  // Runs the player in the test folder with no display server: no DISPLAY,
+  // no WAYLAND_DISPLAY, SDL left to choose its video driver, and SDL's disk
+  // audio driver as the tripwire for an opened audio device.
+  ChildProcessResult RunWithoutDisplay(const std::vector<std::string>& arguments, double deadline = 30) {
+    ChildProcessSpec spec;
+    spec.argv = {player.string()};
+    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
+    spec.workingFolder = folder.string();
+    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    spec.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}};
+    spec.deadline = deadline;
+    return RunChildProcess(spec);
+  }
+
+  // Runs a shell script inside `xvfb-run -a` with a 1920x1080 screen, in the
+  // test folder; "$PLAYER" names the binary.
+  ChildProcessResult RunUnderXvfb(const std::string& script,
+                                  const std::vector<std::pair<std::string, std::string>>& environment = {},
+                                  double deadline = 40) {
+    ChildProcessSpec spec;
+    spec.argv = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", "-c", script};
+    spec.workingFolder = folder.string();
+    spec.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    spec.set = environment;
+    spec.set.push_back({"PLAYER", player.string()});
+    spec.deadline = deadline;
+    return RunChildProcess(spec);
+  }
+
+  fs::path AudioTripwire() const { return folder / "audio-device.raw"; }
+
+  fs::path player, folder;
+};
+
+#define SKIP_WITHOUT(program) \
+  if (!ProgramOnPath(program)) GTEST_SKIP() << program " is not installed"
+
+// ---------------------------------------------------------------- command line
+
+struct CommandLineCase {
+  std::vector<std::string> arguments;
+  int exitCode;
+  std::string stdoutPattern;  // regular expressions over the whole stream
+  std::string stderrPattern;
+};
+
+TEST_F(PlayerEndToEnd, CommandLineExitCodesAndStreams) {
+  const std::string usage = "usage: demoplayer \\[options\\][\\s\\S]*--help, --version\n";
+  const CommandLineCase cases[] = {
+      {{"--help"}, 0, usage, ""},
+      {{"--version"}, 0, "demoplayer [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
+      {{"--bogus"}, 2, "", "demoplayer: unknown option --bogus\n" + usage},
+      {{"--size", "640"}, 2, "", "demoplayer: bad or missing value for --size\nusage: [\\s\\S]*"},
+      {{"--size", "8x8"}, 2, "", "demoplayer: bad or missing value for --size\nusage: [\\s\\S]*"},
+      {{"--frame", "3"}, 2, "", "demoplayer: --frame needs --out FILE.png\nusage: [\\s\\S]*"},
+      {{"--capture", "frames", "--fps", "0"}, 2, "", "demoplayer: bad or missing value for --fps\nusage: [\\s\\S]*"},
+      {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture and --check [\\s\\S]*"},
+  };
+  for (const CommandLineCase& test : cases) {
+    std::string joined;
+    for (const std::string& argument : test.arguments) joined += argument + " ";
+    SCOPED_TRACE(joined);
+    ChildProcessResult result = RunWithoutDisplay(test.arguments);
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, test.exitCode) << Describe(result);
+    EXPECT_TRUE(std::regex_match(result.out, std::regex(test.stdoutPattern))) << result.out;
+    EXPECT_TRUE(std::regex_match(result.err, std::regex(test.stderrPattern))) << result.err;
+  }
+}
+
+// ------------------------------------------------------------------- --check
+
+TEST_F(PlayerEndToEnd, CheckAcceptsAGoodDataFolder) {
+  ChildProcessResult result = RunWithoutDisplay({"--check", "--size", "320x180"});
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  std::string expected =
+      "stubs:\n"
+      "  postproc-fullscreen-vertex               ok\n"
+      "  postproc-gaussianblur-horizontal-first   ok\n"
+      "  postproc-gaussianblur-horizontal         ok\n"
+      "  postproc-gaussianblur-vertical           ok\n"
+      "  postproc-gaussianblur-blend              ok\n"
+      "post-processing: ready\n";
+  for (const char* file : kDocumentFiles)
+    expected += std::string("data/") + file +
+                ": loaded, 8 nodes (Camera 1, Drawable 1, Material 1, Pass 1, Scene 1, Static Mesh 1, Stub 2)\n"
+                "  MainScene: found\n"
+                "  passes: 1 ready, 0 failed\n";
+  expected += "OK (0 error lines)\n";
+  EXPECT_EQ(result.out, expected);
+  // Each document's load, in timeline order, exactly as the log shows it.
+  size_t at = 0;
+  for (const char* file : kDocumentFiles) {
+    const std::string load = std::string("[System::ReadFile():27]: Reading file done: data/") + file +
+                             "\n"
+                             "[JSONDeserializer::JSONDeserializer():13]: Loading nodes...\n"
+                             "[JSONDeserializer::JSONDeserializer():18]: Loading connections...\n"
+                             "[JSONDeserializer::JSONDeserializer():23]: Loading done.\n"
+                             "[ShaderBuilder::ShaderBuilder():23]: Building shader source for 'flat-vertex'...\n"
+                             "[ShaderBuilder::ShaderBuilder():23]: Building shader source for 'flat-fragment'...\n"
+                             "[Pass::Operate():79]: Building render pipeline...\n";
+    at = result.err.find(load, at);
+    ASSERT_NE(at, std::string::npos) << "the load of " << file << " in:\n" << result.err;
+    at += load.size();
+  }
+  EXPECT_FALSE(fs::exists(AudioTripwire())) << "--check opened an audio device";
+}
+
+struct BrokenFolderCase {
+  const char* name;
+  std::function<void()> breakIt;
+  std::vector<std::string> reportLines;  // each a whole line of standard output
+  std::vector<std::string> logLines;     // each a whole line of standard error
+};
+
+TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
+  DocumentOptions badSlot;
+  badSlot.extraFragmentSlots = R"(, "uColour": {"default": 1})";
+  DocumentOptions noScene;
+  noScene.sceneName = "Main Scene";
+  DocumentOptions badShader;
+  badShader.fragmentStub = std::string(kFragmentStub).replace(std::string(kFragmentStub).find("vec4("), 5, "vec5(");
+
+  const BrokenFolderCase cases[] = {
+      {"missing document", [this] { fs::remove(folder / "data/end.grf"); },
+       {"data/end.grf: NOT LOADED", "    error: [System::ReadFile():9]: Cannot open file for read: data/end.grf",
+        "FAILED (1 error line)"},
+       {"[System::ReadFile():9]: Cannot open file for read: data/end.grf"}},
+      {"missing post-processing stub",
+       [this] { fs::remove(folder / "data/engine/postproc-gaussianblur-blend.shader"); },
+       {"  postproc-gaussianblur-blend              MISSING", "post-processing: FAILED",
+        "    error: [ShaderBuilder::FromStub():6]: stub is nullptr", "FAILED (1 error line)"},
+       {"[ShaderBuilder::FromStub():6]: stub is nullptr"}},
+      {"unknown slot", [&] { WriteDocument(1, SceneDocument(kEntryColours[1], badSlot)); },
+       {"    error: [JSONDeserializer::ConnectSlots():119]: No such slot: uColour", "FAILED (1 error line)"},
+       {"[JSONDeserializer::ConnectSlots():119]: No such slot: uColour"}},
+      {"no MainScene", [&] { WriteDocument(0, SceneDocument(kEntryColours[0], noScene)); },
+       {"  MainScene: MISSING", "FAILED (0 error lines)"},
+       {}},
+      {"pass that does not compile",
+       [&] { WriteDocument(2, SceneDocument(kEntryColours[2], badShader)); },
+       {"  passes: 0 ready, 1 failed", "    error: [Pass::Operate():116]: Missing shader compilation result."},
+       {"[Pass::Operate():116]: Missing shader compilation result."}},
+  };
+  for (const BrokenFolderCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    for (int i = 0; i < 3; ++i) WriteDocument(i, SceneDocument(kEntryColours[i]));
+    SetUpEngineStubs();
+    test.breakIt();
+    ChildProcessResult result = RunWithoutDisplay({"--check", "--size", "320x180"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_FALSE(HasLine(result.out, "OK (0 error lines)"));
+    for (const std::string& line : test.reportLines) EXPECT_TRUE(HasLine(result.out, line)) << line << "\n" << result.out;
+    for (const std::string& line : test.logLines) EXPECT_TRUE(HasLine(result.err, line)) << line << "\n" << result.err;
+  }
+}
+
+// ------------------------------------------------------------------- --frame
+
+struct FrameCase {
+  const char* time;
+  int entry;
+};
+
+// At a start time exactly, the later entry is shown.
+const FrameCase kFrames[] = {{"0", 0}, {"9.999", 0}, {"10", 1}, {"17.36", 1}, {"17.37", 2}, {"48", 2}};
+
+TEST_F(PlayerEndToEnd, FramePngsShowTheEntryOfTheirTimeWithNoDisplay) {
+  for (const FrameCase& frame : kFrames) {
+    SCOPED_TRACE(std::string("t = ") + frame.time);
+    const fs::path out = folder / (std::string("frame-") + frame.time + ".png");
+    ChildProcessResult result = RunWithoutDisplay({"--frame", frame.time, "--out", out.string(), "--size", "320x180"});
+    ASSERT_TRUE(result.exited) << Describe(result);
+    ASSERT_EQ(result.exitCode, 0) << Describe(result);
+    Image image;
+    ASSERT_TRUE(ReadPng(out, image));
+    EXPECT_EQ(image.width, 320);
+    EXPECT_EQ(image.height, 180);
+    EXPECT_TRUE(ShowsEntry(image, frame.entry));
+  }
+  EXPECT_FALSE(fs::exists(AudioTripwire())) << "--frame opened an audio device";
+}
+
+TEST_F(PlayerEndToEnd, FramePngUnderXvfb) {
+  SKIP_WITHOUT("xvfb-run");
+  const fs::path out = folder / "xvfb.png";
+  ChildProcessResult result =
+      RunUnderXvfb("test -n \"$DISPLAY\" || exit 99; \"$PLAYER\" --frame 12.5 --out xvfb.png --size 256x144",
+                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}});
+  ASSERT_TRUE(result.exited) << Describe(result);
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  Image image;
+  ASSERT_TRUE(ReadPng(out, image));
+  EXPECT_EQ(image.width, 256);
+  EXPECT_EQ(image.height, 144);
+  EXPECT_TRUE(ShowsEntry(image, 1));
+  EXPECT_FALSE(fs::exists(AudioTripwire())) << "--frame opened an audio device";
+}
+
+// ----------------------------------------------------------------- --capture
+
+// One second at 10 fps across the cut at 10 s: frames at 9.5, 9.6, ... 10.4.
+const std::vector<std::string> kOneSecond = {"--fps", "10", "--from", "9.5", "--to", "10.4", "--size", "320x180"};
+
+TEST_F(PlayerEndToEnd, CaptureOneSecondIntoNumberedPngs) {
+  std::vector<std::string> arguments = {"--capture", "frames"};
+  arguments.insert(arguments.end(), kOneSecond.begin(), kOneSecond.end());
+  ChildProcessResult result = RunWithoutDisplay(arguments);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  for (int k = 0; k < 10; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof(name), "frames/%06d.png", k);
+    SCOPED_TRACE(name);
+    Image image;
+    ASSERT_TRUE(ReadPng(folder / name, image));
+    EXPECT_EQ(image.width, 320);
+    EXPECT_TRUE(ShowsEntry(image, k < 5 ? 0 : 1));
+  }
+  EXPECT_FALSE(fs::exists(folder / "frames/000010.png"));
+  EXPECT_NE(result.out.find("100% frame 10/10"), std::string::npos) << result.out;
+  EXPECT_FALSE(fs::exists(AudioTripwire())) << "--capture opened an audio device";
+}
+
+// The first time, in seconds, at which a mono 16-bit stream sampled at rate
+// has a 5 ms window peaking above threshold; -1 if none.
+double SoundOnset(const std::string& samples, int rate, int threshold) {
+  const size_t count = samples.size() / 2;
+  const size_t window = size_t(rate) / 200;
+  for (size_t begin = 0; begin < count; begin += window) {
+    for (size_t i = begin; i < std::min(count, begin + window); ++i) {
+      int16_t value;
+      std::memcpy(&value, samples.data() + i * 2, 2);
+      if (std::abs(int(value)) > threshold) return double(begin) / rate;
+    }
+  }
+  return -1;
+}
+
+TEST_F(PlayerEndToEnd, CaptureOneSecondIntoMp4WithTheMusicStartingAtTenSeconds) {
+  SKIP_WITHOUT("ffprobe");
+  std::vector<std::string> arguments = {"--capture", "clip.mp4"};
+  arguments.insert(arguments.end(), kOneSecond.begin(), kOneSecond.end());
+  ChildProcessResult result = RunWithoutDisplay(arguments, 60);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_FALSE(fs::exists(AudioTripwire())) << "--capture opened an audio device";
+
+  ChildProcessSpec probe;
+  probe.argv = {"ffprobe", "-v", "error", "-show_entries",
+                "stream=index,codec_type,codec_name,width,height,nb_frames,r_frame_rate:format=duration",
+                "-of", "default=noprint_wrappers=1", (folder / "clip.mp4").string()};
+  ChildProcessResult streams = RunChildProcess(probe);
+  ASSERT_EQ(streams.exitCode, 0) << Describe(streams);
+  const std::string& info = streams.out;
+  EXPECT_TRUE(std::regex_search(info, std::regex("index=0\ncodec_name=h264\ncodec_type=video\nwidth=320\n"
+                                                  "height=180\nr_frame_rate=10/1\nnb_frames=10\n")))
+      << info;
+  EXPECT_TRUE(std::regex_search(info, std::regex("index=1\ncodec_name=aac\ncodec_type=audio\n"))) << info;
+  std::smatch duration;
+  ASSERT_TRUE(std::regex_search(info, duration, std::regex("duration=([0-9.]+)"))) << info;
+  EXPECT_NEAR(std::stod(duration[1]), 1.0, 0.05) << info;
+
+  // The video starts at demo time 9.5, so the music (which opens with a
+  // quiet attack of about 10 ms) must start 0.5 s in, silent before.
+  ChildProcessSpec decode;
+  decode.argv = {"ffmpeg", "-v", "error", "-i", (folder / "clip.mp4").string(), "-map", "0:a", "-ac", "1",
+                 "-ar", "8000", "-f", "s16le", "-"};
+  ChildProcessResult audio = RunChildProcess(decode);
+  ASSERT_EQ(audio.exitCode, 0) << audio.err;
+  EXPECT_GE(audio.out.size(), size_t(2 * 8000 * 0.9));
+  EXPECT_NEAR(SoundOnset(audio.out, 8000, 16), 0.5, 0.04);
+}
+
+TEST_F(PlayerEndToEnd, CaptureEndsEarlyOnSigintKeepingTheFramesWritten) {
+  // The whole timeline at 30 fps is 1452 frames; the capture is interrupted
+  // once a few are on disk.
+  const char* script = R"(
+"$PLAYER" --capture frames --fps 30 --size 64x36 > /dev/null & pid=$!
+tries=0
+until [ -e frames/000005.png ] || [ $tries -ge 400 ]; do sleep 0.05; tries=$((tries + 1)); done
+kill -INT $pid
+wait $pid
+echo "capture exit $?"
+ls frames | wc -l
+)";
+  ChildProcessSpec spec;
+  spec.argv = {"sh", "-c", script};
+  spec.workingFolder = folder.string();
+  spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  spec.set = {{"PLAYER", player.string()}};
+  spec.deadline = 60;
+  ChildProcessResult result = RunChildProcess(spec);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  std::smatch parts;
+  ASSERT_TRUE(std::regex_search(result.out, parts, std::regex("capture exit 0\\n *([0-9]+)\\n"))) << Describe(result);
+  const int files = std::stoi(parts[1]);
+  EXPECT_GE(files, 6);
+  EXPECT_LT(files, 1452);
+  EXPECT_TRUE(HasLine(result.err, "demoplayer: interrupted; frames holds the first " + std::to_string(files) +
+                                      " of 1452 frames"))
+      << result.err;
+}
+
+// ----------------------------------------------------------- the plain player
+
+TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExitsZeroOnSigint) {
+  SKIP_WITHOUT("xvfb-run");
+  SKIP_WITHOUT("ffmpeg");
+  // The shell keeps the player's own pid and grabs the screen until the
+  // pixel a third from the top (row 360, column 960) is no longer black:
+  // the demo is showing. It lets it play on a little, interrupts it and
+  // reports its exit status.
+  const char* script = R"(
+"$PLAYER" & pid=$!
+tries=0
+until [ $tries -ge 120 ]; do
+  ffmpeg -v error -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb
+  pixel=$(od -An -tu1 -j 2076480 -N3 screen.rgb | tr -d ' ')
+  [ "$pixel" != 000 ] && break
+  sleep 0.25
+  tries=$((tries + 1))
+done
+sleep 1
+kill -0 $pid && echo running
+kill -INT $pid
+wait $pid
+echo "player exit $?"
+)";
+  ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "running")) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result);
+  EXPECT_EQ(result.err.find("rror"), std::string::npos) << result.err;
+
+  Image screen;
+  screen.width = 1920;
+  screen.height = 1080;
+  screen.rgb.resize(size_t(screen.width) * screen.height * 3);
+  std::string bytes = ReadFile(folder / "screen.rgb");
+  ASSERT_EQ(bytes.size(), screen.rgb.size());
+  std::memcpy(screen.rgb.data(), bytes.data(), bytes.size());
+  EXPECT_TRUE(ShowsEntry(screen, 0));
+}
+
+TEST_F(PlayerEndToEnd, PlayerUnderXvfbExitsZeroAtTheEndOfTheTimeline) {
+  SKIP_WITHOUT("xvfb-run");
+  // From 47.8 s the timeline (48.37 s) ends by itself within a second. Here
+  // the audio device is opened: the counterpart of the off-screen checks.
+  ChildProcessResult result =
+      RunUnderXvfb("exec \"$PLAYER\" --windowed --size 320x180 --start 47.8",
+                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}}, 30);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_TRUE(fs::exists(AudioTripwire())) << "the player opened no audio device";
+}
+
+struct WindowFailureCase {
+  const char* name;
+  std::vector<std::string> unset;
+  std::vector<std::pair<std::string, std::string>> set;
+  const char* message;
+};
+
+TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
+  const WindowFailureCase cases[] = {
+      {"no display at all", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {},
+       "demoplayer: no display to play on; render the demo with --capture instead\n"},
+      {"a display that is not there", {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {{"DISPLAY", ":4711"}},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: "},
+  };
+  for (const WindowFailureCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    ChildProcessSpec spec;
+    spec.argv = {player.string(), "--mute"};
+    spec.workingFolder = folder.string();
+    spec.unset = test.unset;
+    spec.set = test.set;
+    spec.deadline = 20;
+    ChildProcessResult result = RunChildProcess(spec);
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.exitCode, 1) << Describe(result);
+    EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
+  }
+}
+
+}  // namespace
