@@ -72,12 +72,28 @@ int SwarmMaterial(DocumentBuilder& doc, const std::string& name, int random, int
   return doc.Material(name, doc.Pass(name + " pass", vertex, fragment, Opaque));
 }
 
-// A full-view cover drawn last: additive for flashes, alpha for fades.
-int Fader(DocumentBuilder& doc, const std::string& name, int dome, int colour, int amount, const RenderStateDesc& state) {
+// 1 inside the windows (start, end) of scene time, 0 outside: an instance
+// count that draws a drawable only while it is needed.
+std::vector<Key> Windows(const std::vector<std::pair<double, double>>& windows) {
+  std::vector<Key> keys;
+  for (const auto& [start, end] : windows) {
+    if (start > 0) keys.push_back({start - 0.01, 0, Linear});
+    keys.push_back({start, 1, Flat});
+    keys.push_back({end, 1, Linear});
+    keys.push_back({end + 0.01, 0, Flat});
+  }
+  return keys;
+}
+
+// A full-view cover drawn last, only within its windows: additive for
+// flashes, alpha for fades.
+int Fader(DocumentBuilder& doc, const std::string& name, int dome, int colour, int amount,
+          const RenderStateDesc& state, const std::vector<std::pair<double, double>>& windows) {
   int vertex = doc.Stub("sky-vertex");
   int fragment = doc.Stub("fader-fragment", {{"uColour", LinkVec3(colour)}, {"uAmount", LinkFloat(amount)}});
   int material = doc.Material(name, doc.Pass(name + " pass", vertex, fragment, state));
-  return doc.Drawable(name, dome, material, {});
+  int shown = doc.Spline(name + " shown", Windows(windows));
+  return doc.Drawable(name, dome, material, {{"Instances", LinkFloat(shown)}});
 }
 
 }  // namespace
@@ -151,7 +167,7 @@ std::string BuildMegtolt() {
                             {{"Children", IdArray({ring, halo})}, {"Move", Vec3Slot(0, 2.4, 0)}});
 
   int black = doc.Vec3("Black", 0, 0, 0);
-  int fader = Fader(doc, "Fade in", dome, black, fadeIn, Overlay);
+  int fader = Fader(doc, "Fade in", dome, black, fadeIn, Overlay, {{0, 1.4}});
 
   // Camera: from high above the dark field, circling down as it fills.
   int yaw = doc.Spline("Camera yaw", {{0, -0.7, Linear}, {10, 0.85, Linear}});
@@ -162,7 +178,7 @@ std::string BuildMegtolt() {
   int target = doc.FloatsToVec3("Camera target", FloatSlot(0), LinkFloat(lift), FloatSlot(0));
   int camera = AddCamera(doc, 0.9, distance, target, orientation, 0, 0, 0);
 
-  doc.Scene("MainScene", camera, {stage.sky, stage.floor, field, vessel, fader});
+  doc.Scene("MainScene", camera, {stage.sky, field, stage.floor, vessel, fader});
   return doc.Finish("megtolt");
 }
 
@@ -313,8 +329,8 @@ std::string BuildEnd() {
 
   int white = doc.Vec3("White", 1.0, 0.95, 0.9);
   int black = doc.Vec3("Black", 0, 0, 0);
-  int flashCover = Fader(doc, "Flash", dome, white, flash, Flare);
-  int fadeCover = Fader(doc, "Fade out", dome, black, fadeOut, Overlay);
+  int flashCover = Fader(doc, "Flash", dome, white, flash, Flare, {{0, 0.45}, {29.44, 30.1}});
+  int fadeCover = Fader(doc, "Fade out", dome, black, fadeOut, Overlay, {{29.9, 31.0}});
 
   // Camera: a new angle each four bars, a kick of shake on the drop and each crash.
   int yaw = doc.Spline("Camera yaw", {{0, -0.5, Flat}, {7.37, 0.7}, {14.74, 1.5}, {22.11, 2.6}, {29.48, 3.3},
