@@ -1,5 +1,7 @@
 #include "render/Drawable.h"
 
+#include <cmath>
+
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
 #include "graph/SlotCopy.h"
@@ -29,8 +31,8 @@ void Drawable::OnMessage(NodeMessage message, Slot*, void*) {
 }
 
 uint32_t Drawable::InstanceCount(float value) {
-  if (!(value >= 1.0f)) return 0;  // NaN too
-  if (value >= 4294967295.0f) return 0xFFFFFFFFu;
+  if (!(value >= 1.0f) || std::isinf(value)) return 0;  // NaN too
+  if (value >= 4294967296.0f) return 0xFFFFFFFFu;
   return static_cast<uint32_t>(value);
 }
 
