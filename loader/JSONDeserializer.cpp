@@ -52,9 +52,9 @@ const wchar_t* const ValueSlotLocation = L"[JSONDeserializer::ConnectValueSlot()
 const wchar_t* const ConnectByIdLocation = L"[JSONDeserializer::ConnectById():150]: ";
 const wchar_t* const LinksLocation = L"[JSONDeserializer::ConnectLinks():160]: ";
 const wchar_t* const TextureLocation = L"[JSONDeserializer::DeserializeTextureNode():172]: ";
-const wchar_t* const MeshLocation = L"[DeserializeStaticMeshNode():190]: ";
-const wchar_t* const StubLocation = L"[DeserializeStubNode():205]: ";
-const wchar_t* const RenderStateLocation = L"[DeserializePassNode():215]: ";
+const wchar_t* const MeshLocation = L"[JSONDeserializer::DeserializeStaticMeshNode():190]: ";
+const wchar_t* const StubLocation = L"[JSONDeserializer::DeserializeStubNode():205]: ";
+const wchar_t* const RenderStateLocation = L"[JSONDeserializer::DeserializePassNode():215]: ";
 
 // The texture formats documents can name.
 int32_t TextureFormatByName(const std::string& name) {
