@@ -71,6 +71,22 @@ const Value* FindMember(const Value& object, const char* name) {
   return member == object.MemberEnd() ? nullptr : &member->value;
 }
 
+// Several members found in one pass over the object, for records read in
+// bulk: found[i] is the first member named names[i], or nullptr.
+template <size_t Count>
+void FindMembers(const Value& object, const std::string_view (&names)[Count], const Value* (&found)[Count]) {
+  for (const Value*& member : found) member = nullptr;
+  for (Value::ConstMemberIterator member = object.MemberBegin(); member != object.MemberEnd(); ++member) {
+    std::string_view name(member->name.GetString(), member->name.GetStringLength());
+    for (size_t i = 0; i < Count; ++i) {
+      if (!found[i] && name == names[i]) {
+        found[i] = &member->value;
+        break;
+      }
+    }
+  }
+}
+
 // Rounded to the nearest float; a number beyond the float range is refused
 // rather than turned into an infinity.
 Problem ReadValue(const Value& value, float& out) {
@@ -324,20 +340,23 @@ void JSONDeserializer::DeserializeSplineNode(const Value& record, SSpline* splin
       Report(SplineLocation, "\"points\"[%u] is not an object, point skipped", i);
       continue;
     }
+    static constexpr std::string_view names[] = {"time", "value", "autotangent", "breakpoint", "linear"};
+    const Value* members[5];
+    FindMembers(point, names, members);
     float time, value;
     bool autotangent, breakpoint, linear;
-    const char* member = nullptr;
+    size_t failed = 0;
     Problem problem = nullptr;
-    auto read = [&](const char* name, auto& out) {
-      if (!problem && (problem = ReadMember(point, name, out))) member = name;
+    auto read = [&](size_t m, auto& out) {
+      if (!problem && (problem = members[m] ? ReadValue(*members[m], out) : "is missing")) failed = m;
     };
-    read("time", time);
-    read("value", value);
-    read("autotangent", autotangent);
-    read("breakpoint", breakpoint);
-    read("linear", linear);
+    read(0, time);
+    read(1, value);
+    read(2, autotangent);
+    read(3, breakpoint);
+    read(4, linear);
     if (problem) {
-      Report(SplineLocation, "\"points\"[%u]: \"%s\" %s, point skipped", i, member, problem);
+      Report(SplineLocation, "\"points\"[%u]: \"%s\" %s, point skipped", i, names[failed].data(), problem);
       continue;
     }
     int32_t index = spline->AddPoint(time, value);

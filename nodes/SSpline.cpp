@@ -1,5 +1,7 @@
 #include "nodes/SSpline.h"
 
+#include <algorithm>
+
 #include "graph/NodeClass.h"
 #include "nodes/SceneTime.h"
 
@@ -14,8 +16,11 @@ void SSpline::CopySettingsFrom(const SSpline& source) {
 }
 
 int32_t SSpline::AddPoint(float t, float v) {
-  int32_t i = 0;
-  while (i < int32_t(points.size()) && points[i].time <= t) ++i;
+  // The count of points with time <= t, found by bisection: documents add
+  // long point lists, and a scan from the start would make loading quadratic.
+  int32_t i = int32_t(std::partition_point(points.begin(), points.end(),
+                                           [t](const SplinePoint& point) { return point.time <= t; }) -
+                      points.begin());
   bool linear = i > 0 && points[i - 1].linear;
   points.insert(points.begin() + i, SplinePoint{t, v, 0, 0, linear, true, false});
   RecomputeTangent(i - 1);

@@ -11,6 +11,7 @@
 #include "nodes/CameraNode.h"
 #include "nodes/SSpline.h"
 #include "nodes/SceneTime.h"
+#include "shaders/StubNode.h"
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
 
@@ -60,6 +61,18 @@ class NodeClass_LoaderProbe final : public NodeClassFor<LoaderProbe> {
  public:
   NodeClass_LoaderProbe() : NodeClassFor("Loader Probe") {}
 } loaderProbeClass;
+
+// A texture-kind node without the "Texture" payload, so links to texture
+// slots can be tested without graphics.
+class ProbeTextureNode : public TextureNode {
+ public:
+  void CopySettingsFrom(const ProbeTextureNode&) {}
+};
+
+class NodeClass_ProbeTextureNode final : public NodeClassFor<ProbeTextureNode> {
+ public:
+  NodeClass_ProbeTextureNode() : NodeClassFor("Loader Probe Texture") {}
+} probeTextureClass;
 
 template <class T>
 T* As(const std::vector<Node*>& nodes, size_t index) {
@@ -212,7 +225,7 @@ TEST_F(Loader, SlotKindDispatch) {
     {"node": "Float", "id": 2, "value": 8},
     {"node": "String", "id": 3},
     {"node": "Vec4", "id": 4, "value": {"x": 5, "y": 6, "z": 7, "w": 8}},
-    {"node": "Texture", "id": 5},
+    {"node": "Loader Probe Texture", "id": 5},
     {"node": "Document", "id": 9, "slots": {"graphs": [2]}})"));
   ASSERT_EQ(Nodes().size(), 6u);
   auto* probe = As<LoaderProbe>(Nodes(), 0);
@@ -248,17 +261,20 @@ TEST_F(Loader, SlotKindDispatch) {
 TEST_F(Loader, UnlistedAndUnknownSlotNamesAreReportedAndTheRestApplied) {
   Load(Records(R"(
     {"node": "Float Spline", "id": 1, "points": [], "slots": {"Time": {"default": 1}}},
-    {"node": "Stub", "id": 2, "slots": {"Source": {"default": "x"}}},
+    {"node": "Stub", "id": 2, "source": ":name \"Probe\"\n:returns float\nSHADER { return 1.0; }",
+     "slots": {"Source": {"default": "x"}}},
     {"node": "Camera", "id": 3, "slots": {"distance": {"default": 9}, "Near Z": {"default": 4}}})"));
   auto* spline = As<SSpline>(Nodes(), 0);
+  auto* stub = As<StubNode>(Nodes(), 1);
   auto* camera = As<CameraNode>(Nodes(), 2);
-  ASSERT_TRUE(spline && camera);
+  ASSERT_TRUE(spline && stub && camera);
   EXPECT_EQ(Lines(Error), (std::vector<std::string>{
                               "[JSONDeserializer::ConnectSlots():119]: No such slot: Time",
                               "[JSONDeserializer::ConnectSlots():119]: No such slot: Source",
                               "[JSONDeserializer::ConnectSlots():119]: No such slot: distance",
                           }));
   EXPECT_EQ(spline->time.GetNode(), &GetSceneTimeNode());
+  EXPECT_EQ(stub->GetSource().rfind(":name \"Probe\"", 0), 0u);
   EXPECT_EQ(*camera->distance.GetDefaultNode()->GetValue(), 50.0f);
   EXPECT_EQ(*camera->nearZ.GetDefaultNode()->GetValue(), 4.0f);
 }
