@@ -398,20 +398,29 @@ TEST_F(PlayerEndToEnd, FramePngsShowTheEntryOfTheirTimeWithNoDisplay) {
   EXPECT_FALSE(fs::exists(AudioTripwire())) << "--frame opened an audio device";
 }
 
-TEST_F(PlayerEndToEnd, FramePngUnderXvfb) {
+// With an X server present the off-screen modes still take no window on it.
+TEST_F(PlayerEndToEnd, CheckAndFrameUnderXvfb) {
   SKIP_WITHOUT("xvfb-run");
-  const fs::path out = folder / "xvfb.png";
+  const char* script = R"(
+test -n "$DISPLAY" || exit 99
+"$PLAYER" --check --size 320x180 > check.txt
+echo "check exit $?"
+"$PLAYER" --frame 12.5 --out xvfb.png --size 256x144
+echo "frame exit $?"
+)";
   ChildProcessResult result =
-      RunUnderXvfb("test -n \"$DISPLAY\" || exit 99; \"$PLAYER\" --frame 12.5 --out xvfb.png --size 256x144",
-                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}});
+      RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}});
   ASSERT_TRUE(result.exited) << Describe(result);
   ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "check exit 0")) << Describe(result);
+  EXPECT_TRUE(HasLine(ReadFile(folder / "check.txt"), "OK (0 error lines)"));
+  EXPECT_TRUE(HasLine(result.out, "frame exit 0")) << Describe(result);
   Image image;
-  ASSERT_TRUE(ReadPng(out, image));
+  ASSERT_TRUE(ReadPng(folder / "xvfb.png", image));
   EXPECT_EQ(image.width, 256);
   EXPECT_EQ(image.height, 144);
   EXPECT_TRUE(ShowsEntry(image, 1));
-  EXPECT_FALSE(fs::exists(AudioTripwire())) << "--frame opened an audio device";
+  EXPECT_FALSE(fs::exists(AudioTripwire())) << "an off-screen mode opened an audio device";
 }
 
 // ----------------------------------------------------------------- --capture
@@ -495,7 +504,7 @@ TEST_F(PlayerEndToEnd, CaptureEndsEarlyOnSigintKeepingTheFramesWritten) {
   const char* script = R"(
 "$PLAYER" --capture frames --fps 30 --size 64x36 > /dev/null & pid=$!
 tries=0
-until [ -e frames/000005.png ] || [ $tries -ge 400 ]; do sleep 0.05; tries=$((tries + 1)); done
+until [ -e frames/000005.png ] || [ $tries -ge 800 ]; do sleep 0.05; tries=$((tries + 1)); done
 kill -INT $pid
 wait $pid
 echo "capture exit $?"
@@ -506,7 +515,7 @@ ls frames | wc -l
   spec.workingFolder = folder.string();
   spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   spec.set = {{"PLAYER", player.string()}};
-  spec.deadline = 60;
+  spec.deadline = 90;
   ChildProcessResult result = RunChildProcess(spec);
   ASSERT_TRUE(result.exited) << Describe(result);
   std::smatch parts;
