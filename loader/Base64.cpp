@@ -1,31 +1,48 @@
 #include "loader/Base64.h"
 
+#include <array>
+
 namespace {
 
-int ValueOf(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+constexpr int8_t NotInAlphabet = -1;
+
+// Each byte's value in the alphabet, or NotInAlphabet: one lookup per
+// character, as textures bring megabytes of it.
+constexpr std::array<int8_t, 256> MakeValues() {
+  std::array<int8_t, 256> values{};
+  for (int8_t& value : values) value = NotInAlphabet;
+  const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int i = 0; i < 64; ++i) values[static_cast<uint8_t>(alphabet[i])] = static_cast<int8_t>(i);
+  return values;
 }
+constexpr std::array<int8_t, 256> Values = MakeValues();
+
+int ValueOf(char c) { return Values[static_cast<uint8_t>(c)]; }
 
 }  // namespace
 
 std::vector<uint8_t> Base64Decode(std::string_view text) {
   size_t accepted = 0;
-  while (accepted < text.size() && ValueOf(text[accepted]) >= 0) ++accepted;
+  while (accepted < text.size() && ValueOf(text[accepted]) != NotInAlphabet) ++accepted;
 
-  std::vector<uint8_t> bytes;
-  bytes.reserve(accepted / 4 * 3 + 2);
-  for (size_t i = 0; i < accepted; i += 4) {
-    size_t pending = accepted - i < 4 ? accepted - i : 4;
-    int v[4] = {0, 0, 0, 0};
-    for (size_t k = 0; k < pending; ++k) v[k] = ValueOf(text[i + k]);
-    uint8_t group[3] = {uint8_t(v[0] * 4 + v[1] / 16), uint8_t((v[1] % 16) * 16 + v[2] / 4),
-                        uint8_t((v[2] % 4) * 64 + v[3])};
-    bytes.insert(bytes.end(), group, group + (pending - 1));
+  const size_t whole = accepted / 4;
+  const size_t pending = accepted % 4;
+  std::vector<uint8_t> bytes(whole * 3 + (pending > 1 ? pending - 1 : 0));
+  uint8_t* out = bytes.data();
+  const char* in = text.data();
+  for (size_t group = 0; group < whole; ++group, in += 4, out += 3) {
+    uint32_t bits = uint32_t(ValueOf(in[0])) << 18 | uint32_t(ValueOf(in[1])) << 12 | uint32_t(ValueOf(in[2])) << 6 |
+                    uint32_t(ValueOf(in[3]));
+    out[0] = uint8_t(bits >> 16);
+    out[1] = uint8_t(bits >> 8);
+    out[2] = uint8_t(bits);
+  }
+  // A last group of k characters gives its first k - 1 bytes; a lone one none.
+  if (pending > 1) {
+    uint32_t bits = uint32_t(ValueOf(in[0])) << 18 | uint32_t(ValueOf(in[1])) << 12;
+    if (pending == 3) bits |= uint32_t(ValueOf(in[2])) << 6;
+    out[0] = uint8_t(bits >> 16);
+    if (pending == 3) out[1] = uint8_t(bits >> 8);
   }
   return bytes;
 }
