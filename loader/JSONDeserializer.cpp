@@ -394,6 +394,10 @@ void JSONDeserializer::DeserializeTextureNode(const Value& record, TextureNode* 
            typeName.c_str());
     return;
   }
+  if (!gResourceManager) {
+    Report(TextureLocation, "graphics are not started, no texture made");
+    return;
+  }
   std::vector<uint8_t> decoded = Base64Decode(base64);
   if (int64_t(decoded.size()) < byteCount) {
     Report(TextureLocation, "\"base64\" holds %zu bytes, %lld needed, no texture made", decoded.size(),
@@ -429,6 +433,10 @@ void JSONDeserializer::DeserializeStaticMeshNode(const Value& record, StaticMesh
   }
   if (vertexCount < 0) {
     Report(MeshLocation, "\"vertexcount\" %d is negative, no buffer made", vertexCount);
+    return;
+  }
+  if (!gResourceManager) {
+    Report(MeshLocation, "graphics are not started, no buffer made");
     return;
   }
   const VertexFormat* format = gResourceManager->GetVertexFormat(mask);
