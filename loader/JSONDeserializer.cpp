@@ -145,7 +145,13 @@ Problem ReadTruncatedId(const Value& value, int32_t& out) {
 }
 
 // Integer members of payloads: JSON integers that fit in 32 bits.
-Problem ReadValue(const Value& value, int32_t& out) { return ReadId(value, out); }
+Problem ReadValue(const Value& value, int32_t& out) {
+  if (value.IsInt()) {
+    out = value.GetInt();
+    return nullptr;
+  }
+  return value.IsInt64() || value.IsUint64() ? "does not fit in 32 bits" : "is not an integer";
+}
 
 template <size_t Count>
 Problem ReadComponents(const Value& object, float (&out)[Count]) {
@@ -443,6 +449,13 @@ void JSONDeserializer::DeserializeStaticMeshNode(const Value& record, StaticMesh
   int64_t floatCount = int64_t(vertexCount) * format->stride / 4;
   if (floatCount * 4 > INT32_MAX) {
     Report(MeshLocation, "%d vertices do not fit in 32 bits of bytes, no buffer made", vertexCount);
+    return;
+  }
+  // Short "vertices" arrays are zero-filled, so a tiny record could otherwise
+  // ask for gigabytes.
+  constexpr int64_t MaxMeshBytes = int64_t{256} << 20;
+  if (floatCount * 4 > MaxMeshBytes) {
+    Report(MeshLocation, "%d vertices exceed the 256 MiB mesh limit, no buffer made", vertexCount);
     return;
   }
   if (int64_t(vertices->Size()) > floatCount) {

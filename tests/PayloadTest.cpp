@@ -202,7 +202,7 @@ TEST_F(PayloadTest, PassRenderStateMembersAreEachOptional) {
       {R"({"depthtest": false, "cull": 0, "blend": 1})", {false, 0, 1}, nullptr},
       {R"({"blend": 0})", {true, 2, 0}, nullptr},
       {R"({})", {true, 2, 2}, nullptr},
-      {R"({"depthtest": false, "cull": "none"})", {true, 2, 2}, "\"renderstate\": \"cull\" is not an integer id, member skipped"},
+      {R"({"depthtest": false, "cull": "none"})", {true, 2, 2}, "\"renderstate\": \"cull\" is not an integer, member skipped"},
       {R"({"depthtest": 0})", {true, 2, 2}, "\"renderstate\": \"depthtest\" is not a boolean, member skipped"},
       {R"([false, 2, 0])", {true, 2, 2}, "\"renderstate\" is not an object, member skipped"},
   };
@@ -264,6 +264,8 @@ std::vector<Rejected> RejectedCases() {
       {"VertexCountNegative", Mesh(R"("format": 1, "vertexcount": -1, "vertices": [])"), {"\"vertexcount\" -1 is negative, no buffer made"}},
       {"VertexBytesBeyond32Bits", Mesh(R"("format": 15, "vertexcount": 48806447, "vertices": [])"),
        {"48806447 vertices do not fit in 32 bits of bytes, no buffer made"}},
+      {"VertexBytesBeyondMeshLimit", Mesh(R"("format": 1, "vertexcount": 30000000, "vertices": [])"),
+       {"30000000 vertices exceed the 256 MiB mesh limit, no buffer made"}},
       {"VertexCountBeyond32Bits", Mesh(R"("format": 1, "vertexcount": 2147483648, "vertices": [])"),
        {"\"vertexcount\" does not fit in 32 bits, no buffer made"}},
       {"VerticesLonger", Mesh(R"("format": 1, "vertexcount": 1, "vertices": [1, 2, 3, 4])"),
