@@ -354,3 +354,17 @@ TEST_F(PayloadDeviceTest, FormatlessAndEmptyTexturesMakeNoDeviceErrors) {
   glGetTextureLevelParameteriv(empty->handle, 0, GL_TEXTURE_WIDTH, &width);
   EXPECT_EQ(width, 0);
 }
+
+TEST(PayloadWithoutGraphics, TexturesAndMeshesAreRefusedNotDereferenced) {
+  ASSERT_EQ(gResourceManager, nullptr);
+  NodeTracker tracker;
+  LogCapture log;
+  LoadDocument(R"({"nodes": [
+      {"node": "Texture", "id": 1, "width": 1, "height": 1, "type": "RGBA8", "base64": "AAAAAA=="},
+      {"node": "Static Mesh", "id": 2, "format": 1, "vertexcount": 1, "vertices": [1, 2, 3]}]})");
+  ASSERT_EQ(tracker.Nodes().size(), 2u);
+  EXPECT_EQ(*static_cast<TextureNode*>(tracker.Nodes()[0])->GetValue(), nullptr);
+  EXPECT_EQ(static_cast<StaticMeshNode*>(tracker.Nodes()[1])->GetVertexBuffer(), nullptr);
+  EXPECT_TRUE(log.Contains(L"graphics are not started, no texture made"));
+  EXPECT_TRUE(log.Contains(L"graphics are not started, no buffer made"));
+}
