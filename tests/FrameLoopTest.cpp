@@ -13,6 +13,7 @@
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 #include "support/LogCapture.h"
+#include "support/NodeTracker.h"
 #include "support/RecordingDrawing.h"
 
 namespace fs = std::filesystem;
@@ -162,12 +163,14 @@ class TimelineLoading : public testing::Test {
     InitGraphics(new RecordingDrawing());
   }
   void TearDown() override {
+    tracker.DestroyNodes();  // the player keeps its documents for good; tests do not
     ShutdownGraphics();
     fs::current_path(previous);
     fs::remove_all(folder);
   }
   void Write(const std::string& path, const std::string& text) { std::ofstream(folder / path) << text; }
   fs::path folder, previous;
+  NodeTracker tracker;
 };
 
 TEST_F(TimelineLoading, StubNamesComeFromFileNames) {
