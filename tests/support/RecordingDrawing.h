@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -64,7 +65,7 @@ class RecordingDrawing : public DrawingAPI {
   void SetShaderProgram(uint32_t program) override { Record("SetShaderProgram", {program}); }
   void SetUniform(int32_t location, int32_t valueType, const float* value) override {
     size_t count = valueType >= 0 && valueType <= 3 ? valueType + 1 : valueType == 5 ? 16 : 0;
-    Record("SetUniform", {location, valueType}, std::vector<float>(value, value + count));
+    if (recording) calls.push_back({"SetUniform", {location, valueType}, std::vector<float>(value, value + count), {}});
   }
   void DestroyShaderProgram(uint32_t program) override { Record("DestroyShaderProgram", {program}); }
 
@@ -144,9 +145,10 @@ class RecordingDrawing : public DrawingAPI {
 
   uint32_t NewHandle() { return ++lastHandle; }
 
-  void Record(const char* operation, std::vector<int64_t> arguments, std::vector<float> values = {},
-              std::string text = {}) {
-    if (recording) calls.push_back({operation, std::move(arguments), std::move(values), std::move(text)});
+  // Takes initializer lists so that nothing is allocated while not recording.
+  void Record(const char* operation, std::initializer_list<int64_t> arguments,
+              std::initializer_list<float> values = {}, std::string_view text = {}) {
+    if (recording) calls.push_back({operation, arguments, values, std::string(text)});
   }
 
   uint32_t CreateBuffer(const char* operation, uint32_t size) {
