@@ -137,7 +137,12 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     error = std::string("cannot start SDL video: ") + SDL_GetError();
     return nullptr;
   }
-  std::unique_ptr<DisplayWindowSDL> window(new DisplayWindowSDL());  // releases SDL on failure
+  // The GL library and its driver stay loaded until the process ends: the
+  // driver is never torn down and re-initialised between windows, and what it
+  // keeps for itself stays reachable.
+  static const bool glLibraryKept = SDL_GL_LoadLibrary(nullptr) == 0;
+  (void)glLibraryKept;
+  std::unique_ptr<DisplayWindowSDL> window(new DisplayWindowSDL());  // releases the window on failure
   SetContextAttributes();
 
   const bool fullscreen = !options.windowed && !options.offscreen;
@@ -181,8 +186,8 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
 DisplayWindowSDL::~DisplayWindowSDL() {
   // The vertex array goes with the context.
   if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  if (window_) SDL_DestroyWindow(window_);  // also gives the display its mode back
+  // SDL's video subsystem stays up with the GL library (see Create).
 }
 
 const char* DisplayWindowSDL::VideoDriver() const { return SDL_GetCurrentVideoDriver(); }
