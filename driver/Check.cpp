@@ -64,15 +64,7 @@ void PrintErrors(const std::vector<std::string>& errors) {
 int RunCheck(const Options& options) {
   ErrorWatch errors;
   Session session;
-  WindowOptions windowOptions;
-  windowOptions.renderWidth = options.width;
-  windowOptions.renderHeight = options.height;
-  windowOptions.offscreen = true;
-  std::string error;
-  if (!session.OpenWindow(windowOptions, error)) {
-    std::fprintf(stderr, "demoplayer: cannot create an off-screen OpenGL 4.5 context: %s\n", error.c_str());
-    return 1;
-  }
+  if (!session.OpenOffscreen(options.width, options.height)) return 1;
   session.Load(false, false);
   bool ok = true;
 

@@ -20,15 +20,7 @@
 namespace {
 
 bool OpenOffscreen(const Options& options, Session& session) {
-  WindowOptions windowOptions;
-  windowOptions.renderWidth = options.width;
-  windowOptions.renderHeight = options.height;
-  windowOptions.offscreen = true;
-  std::string error;
-  if (!session.OpenWindow(windowOptions, error)) {
-    std::fprintf(stderr, "demoplayer: cannot create an off-screen OpenGL 4.5 context: %s\n", error.c_str());
-    return false;
-  }
+  if (!session.OpenOffscreen(options.width, options.height)) return false;
   session.Load(false);
   return true;
 }

@@ -2,6 +2,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdio>
+
 #include "drawing/DrawingAPI.h"
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"
@@ -20,6 +22,17 @@ bool Session::OpenWindow(const WindowOptions& windowOptions, std::string& error)
   height = windowOptions.renderHeight;
   window = DisplayWindowSDL::Create(windowOptions, error);
   return window != nullptr;
+}
+
+bool Session::OpenOffscreen(int renderWidth, int renderHeight) {
+  WindowOptions windowOptions;
+  windowOptions.renderWidth = renderWidth;
+  windowOptions.renderHeight = renderHeight;
+  windowOptions.offscreen = true;
+  std::string error;
+  if (OpenWindow(windowOptions, error)) return true;
+  std::fprintf(stderr, "demoplayer: cannot create an off-screen OpenGL 4.5 context: %s\n", error.c_str());
+  return false;
 }
 
 void Session::DrawLoadingBar(float fraction) {

@@ -17,6 +17,8 @@ class Session {
 
   // Makes the window and its GL context; false with a reason in error.
   bool OpenWindow(const WindowOptions& windowOptions, std::string& error);
+  // An off-screen context of the render size; false after telling the user.
+  bool OpenOffscreen(int renderWidth, int renderHeight);
   // Graphics start-up, stubs, post-processor, render target and (unless
   // told otherwise) the timeline. With a loading bar, progress is drawn into
   // the window between steps.

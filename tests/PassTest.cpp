@@ -13,28 +13,9 @@
 #include "render/Pass.h"
 #include "support/LogCapture.h"
 #include "support/RecordingDrawing.h"
-
-static void PrintTo(const DrawingCall& call, std::ostream* out) {
-  *out << call.operation << testing::PrintToString(call.arguments) << testing::PrintToString(call.values);
-}
+#include "support/TestNodes.h"
 
 namespace {
-
-const SlotName ListenName = MakeSlotName("Listen");
-
-// Links whatever it is given and keeps every message it receives.
-class Listener : public Node {
- public:
-  Listener() : Node(NodeType::Void), input(NodeType::Any, this, ListenName, true, true) {}
-  void OnMessage(NodeMessage message, Slot*, void*) override { messages.push_back(message); }
-  int Count(NodeMessage message) const {
-    int n = 0;
-    for (NodeMessage m : messages) n += m == message;
-    return n;
-  }
-  std::vector<NodeMessage> messages;  // before the slot, whose constructor sends messages
-  Slot input;
-};
 
 const char* const VertexText = R"(:name "test-vertex"
 :returns void

@@ -18,10 +18,6 @@
 #include "support/NodeTracker.h"
 #include "support/RecordingDrawing.h"
 
-static void PrintTo(const DrawingCall& call, std::ostream* out) {
-  *out << call.operation << testing::PrintToString(call.arguments) << testing::PrintToString(call.values);
-}
-
 namespace {
 
 std::string Decoded(std::string_view text) {

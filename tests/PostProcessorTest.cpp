@@ -17,10 +17,6 @@
 #include "support/LogCapture.h"
 #include "support/RecordingDrawing.h"
 
-static void PrintTo(const DrawingCall& call, std::ostream* out) {
-  *out << call.operation << testing::PrintToString(call.arguments) << testing::PrintToString(call.values);
-}
-
 namespace {
 
 const char* const StubNames[] = {

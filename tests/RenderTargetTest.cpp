@@ -15,10 +15,6 @@
 #include "shaders/StubLibrary.h"
 #include "support/RecordingDrawing.h"
 
-static void PrintTo(const DrawingCall& call, std::ostream* out) {
-  *out << call.operation << testing::PrintToString(call.arguments) << testing::PrintToString(call.values);
-}
-
 namespace {
 
 class RenderTargetTest : public testing::Test {

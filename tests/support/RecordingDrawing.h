@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,14 @@ struct DrawingCall {
 
   friend bool operator==(const DrawingCall&, const DrawingCall&) = default;
 };
+
+// How GoogleTest shows a call in a failure message.
+inline void PrintTo(const DrawingCall& call, std::ostream* out) {
+  *out << call.operation << '(';
+  for (size_t i = 0; i < call.arguments.size(); ++i) *out << (i ? ", " : "") << call.arguments[i];
+  for (float value : call.values) *out << ", " << value;
+  *out << ')';
+}
 
 class RecordingDrawing : public DrawingAPI {
  public:

@@ -37,3 +37,23 @@ class ChainNode : public Node {
   Slot input;
   int operateCount = 0;
 };
+
+// Links whatever it is given (any kind, many) and keeps every message it receives.
+class Listener : public Node {
+ public:
+  Listener() : Node(NodeType::Void), input(NodeType::Any, this, ListenName(), true, true) {}
+  void OnMessage(NodeMessage message, Slot*, void*) override { messages.push_back(message); }
+  int Count(NodeMessage message) const {
+    int n = 0;
+    for (NodeMessage m : messages) n += m == message;
+    return n;
+  }
+  std::vector<NodeMessage> messages;  // before the slot, whose constructor sends messages
+  Slot input;
+
+ private:
+  static const SlotName& ListenName() {
+    static const SlotName name = MakeSlotName("Listen");
+    return name;
+  }
+};
