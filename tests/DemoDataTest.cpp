@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "support/PngImage.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,22 +38,7 @@ const int kFarDifference = 64;             //   this many steps
 const double kMaxBlockDifference = 1.4;    // mean over 8x8 blocks of the difference of their averages
 const int kBlock = 8;
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgba;  // rows top first
-};
-
-bool ReadPng(const fs::path& path, Image& out) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGBA;
-  out.rgba.assign(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, out.rgba.data(), 0, nullptr)) return false;
-  out.width = static_cast<int>(image.width);
-  out.height = static_cast<int>(image.height);
-  return true;
-}
+using Image = PngImage;  // RGBA
 
 struct Difference {
   double mean = 0;         // mean absolute difference over the RGB channels
@@ -65,11 +52,11 @@ struct Difference {
 Difference Compare(const Image& a, const Image& b) {
   Difference d;
   long total = 0, far = 0;
-  const size_t pixels = a.rgba.size() / 4;
+  const size_t pixels = a.pixels.size() / 4;
   for (size_t i = 0; i < pixels; ++i) {
     int largest = 0;
     for (int c = 0; c < 3; ++c) {
-      int delta = std::abs(int(a.rgba[i * 4 + c]) - int(b.rgba[i * 4 + c]));
+      int delta = std::abs(int(a.pixels[i * 4 + c]) - int(b.pixels[i * 4 + c]));
       total += delta;
       largest = std::max(largest, delta);
     }
@@ -86,7 +73,7 @@ Difference Compare(const Image& a, const Image& b) {
         for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
           for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
             size_t i = (size_t(y) * a.width + x) * 4 + c;
-            sum += int(a.rgba[i]) - int(b.rgba[i]);
+            sum += int(a.pixels[i]) - int(b.pixels[i]);
           }
         blockTotal += std::abs(double(sum)) / (kBlock * kBlock);
       }
@@ -190,7 +177,7 @@ TEST_F(DemoDataTest, ToleranceSeparatesTheScenesAroundEachCut) {
   for (size_t i = 0; i < frames.size(); ++i) {
     ASSERT_TRUE(ReadPng(fs::path(DEMO_SOURCE_DIR) / "tests/golden" / (frames[i].name + ".png"), images[i]));
     Image black = images[i];
-    std::fill(black.rgba.begin(), black.rgba.end(), 0);
+    std::fill(black.pixels.begin(), black.pixels.end(), 0);
     EXPECT_GT(Compare(images[i], black).mean, 8.0) << frames[i].name << " is nearly black";
   }
   for (size_t i = 1; i < frames.size(); ++i) {

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "support/ChildProcess.h"
+#include "support/PngImage.h"
 
 namespace fs = std::filesystem;
 
@@ -133,22 +134,9 @@ std::string ReadFile(const fs::path& path) {
   return text.str();
 }
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // rows top first
-};
+using Image = PngImage;  // RGB
 
-bool ReadPng(const fs::path& path, Image& out) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  out.rgb.assign(PNG_IMAGE_SIZE(image), 0);
-  if (!png_image_finish_read(&image, nullptr, out.rgb.data(), 0, nullptr)) return false;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  return true;
-}
+bool ReadRgbPng(const fs::path& path, Image& out) { return ReadPng(path, out, 3); }
 
 // Checks the pixels a third from the top and a third from the bottom, in
 // the middle column, against an entry's colours.
@@ -159,7 +147,7 @@ testing::AssertionResult ShowsEntry(const Image& image, int entry) {
   const std::pair<int, Colour> probes[2] = {{image.height / 3, kEntryColours[entry].top},
                                             {image.height * 2 / 3, kEntryColours[entry].bottom}};
   for (const auto& [y, colour] : probes) {
-    const uint8_t* p = &image.rgb[(size_t(y) * image.width + image.width / 2) * 3];
+    const uint8_t* p = &image.pixels[(size_t(y) * image.width + image.width / 2) * 3];
     if (!near(p[0], colour.r) || !near(p[1], colour.g) || !near(p[2], colour.b)) {
       return testing::AssertionFailure() << "pixel (" << image.width / 2 << ", " << y << ") is (" << int(p[0])
                                          << ", " << int(p[1]) << ", " << int(p[2]) << "), entry " << entry
@@ -390,7 +378,7 @@ TEST_F(PlayerEndToEnd, FramePngsShowTheEntryOfTheirTimeWithNoDisplay) {
     ASSERT_TRUE(result.exited) << Describe(result);
     ASSERT_EQ(result.exitCode, 0) << Describe(result);
     Image image;
-    ASSERT_TRUE(ReadPng(out, image));
+    ASSERT_TRUE(ReadRgbPng(out, image));
     EXPECT_EQ(image.width, 320);
     EXPECT_EQ(image.height, 180);
     EXPECT_TRUE(ShowsEntry(image, frame.entry));
@@ -416,7 +404,7 @@ echo "frame exit $?"
   EXPECT_TRUE(HasLine(ReadFile(folder / "check.txt"), "OK (0 error lines)"));
   EXPECT_TRUE(HasLine(result.out, "frame exit 0")) << Describe(result);
   Image image;
-  ASSERT_TRUE(ReadPng(folder / "xvfb.png", image));
+  ASSERT_TRUE(ReadRgbPng(folder / "xvfb.png", image));
   EXPECT_EQ(image.width, 256);
   EXPECT_EQ(image.height, 144);
   EXPECT_TRUE(ShowsEntry(image, 1));
@@ -439,7 +427,7 @@ TEST_F(PlayerEndToEnd, CaptureOneSecondIntoNumberedPngs) {
     std::snprintf(name, sizeof(name), "frames/%06d.png", k);
     SCOPED_TRACE(name);
     Image image;
-    ASSERT_TRUE(ReadPng(folder / name, image));
+    ASSERT_TRUE(ReadRgbPng(folder / name, image));
     EXPECT_EQ(image.width, 320);
     EXPECT_TRUE(ShowsEntry(image, k < 5 ? 0 : 1));
   }
@@ -562,10 +550,10 @@ echo "player exit $?"
   Image screen;
   screen.width = 1920;
   screen.height = 1080;
-  screen.rgb.resize(size_t(screen.width) * screen.height * 3);
+  screen.pixels.resize(size_t(screen.width) * screen.height * 3);
   std::string bytes = ReadFile(folder / "screen.rgb");
-  ASSERT_EQ(bytes.size(), screen.rgb.size());
-  std::memcpy(screen.rgb.data(), bytes.data(), bytes.size());
+  ASSERT_EQ(bytes.size(), screen.pixels.size());
+  std::memcpy(screen.pixels.data(), bytes.data(), bytes.size());
   EXPECT_TRUE(ShowsEntry(screen, 0));
 }
 

@@ -8,6 +8,7 @@
 
 #include "platform/PngWriter.h"
 #include "support/LogCapture.h"
+#include "support/PngImage.h"
 
 namespace fs = std::filesystem;
 
@@ -15,15 +16,11 @@ namespace {
 
 // Reads a PNG back as RGBA rows, top first; empty on failure.
 std::vector<uint8_t> ReadRgba(const fs::path& path, int& width, int& height) {
-  png_image image = {};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-  image.format = PNG_FORMAT_RGBA;
-  std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
-  width = static_cast<int>(image.width);
-  height = static_cast<int>(image.height);
-  return pixels;
+  PngImage image;
+  if (!ReadPng(path, image)) return {};
+  width = image.width;
+  height = image.height;
+  return image.pixels;
 }
 
 class PngWriterTest : public testing::Test {
