@@ -205,14 +205,14 @@ class PlayerEndToEnd : public testing::Test {
   // no WAYLAND_DISPLAY, SDL left to choose its video driver, and SDL's disk
   // audio driver as the tripwire for an opened audio device.
   ChildProcessResult RunWithoutDisplay(const std::vector<std::string>& arguments, double deadline = 30) {
-    ChildProcessSpec spec;
-    spec.argv = {player.string()};
-    spec.argv.insert(spec.argv.end(), arguments.begin(), arguments.end());
-    spec.workingFolder = folder.string();
-    spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    spec.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}};
-    spec.deadline = deadline;
-    return RunChildProcess(spec);
+    ChildProcessSpec child;
+    child.argv = {player.string()};
+    child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
+    child.workingFolder = folder.string();
+    child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    child.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}};
+    child.deadline = deadline;
+    return RunChildProcess(child);
   }
 
   // Runs a shell script inside `xvfb-run -a` with a 1920x1080 screen, in the
@@ -220,14 +220,14 @@ class PlayerEndToEnd : public testing::Test {
   ChildProcessResult RunUnderXvfb(const std::string& script,
                                   const std::vector<std::pair<std::string, std::string>>& environment = {},
                                   double deadline = 40) {
-    ChildProcessSpec spec;
-    spec.argv = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", "-c", script};
-    spec.workingFolder = folder.string();
-    spec.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
-    spec.set = environment;
-    spec.set.push_back({"PLAYER", player.string()});
-    spec.deadline = deadline;
-    return RunChildProcess(spec);
+    ChildProcessSpec child;
+    child.argv = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", "-c", script};
+    child.workingFolder = folder.string();
+    child.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
+    child.set = environment;
+    child.set.push_back({"PLAYER", player.string()});
+    child.deadline = deadline;
+    return RunChildProcess(child);
   }
 
   fs::path AudioTripwire() const { return folder / "audio-device.raw"; }
@@ -498,13 +498,13 @@ wait $pid
 echo "capture exit $?"
 ls frames | wc -l
 )";
-  ChildProcessSpec spec;
-  spec.argv = {"sh", "-c", script};
-  spec.workingFolder = folder.string();
-  spec.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  spec.set = {{"PLAYER", player.string()}};
-  spec.deadline = 90;
-  ChildProcessResult result = RunChildProcess(spec);
+  ChildProcessSpec child;
+  child.argv = {"sh", "-c", script};
+  child.workingFolder = folder.string();
+  child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  child.set = {{"PLAYER", player.string()}};
+  child.deadline = 90;
+  ChildProcessResult result = RunChildProcess(child);
   ASSERT_TRUE(result.exited) << Describe(result);
   std::smatch parts;
   ASSERT_TRUE(std::regex_search(result.out, parts, std::regex("capture exit 0\\n *([0-9]+)\\n"))) << Describe(result);
@@ -585,13 +585,13 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
   };
   for (const WindowFailureCase& test : cases) {
     SCOPED_TRACE(test.name);
-    ChildProcessSpec spec;
-    spec.argv = {player.string(), "--mute"};
-    spec.workingFolder = folder.string();
-    spec.unset = test.unset;
-    spec.set = test.set;
-    spec.deadline = 20;
-    ChildProcessResult result = RunChildProcess(spec);
+    ChildProcessSpec child;
+    child.argv = {player.string(), "--mute"};
+    child.workingFolder = folder.string();
+    child.unset = test.unset;
+    child.set = test.set;
+    child.deadline = 20;
+    ChildProcessResult result = RunChildProcess(child);
     ASSERT_TRUE(result.exited) << Describe(result);
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
     EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;

@@ -24,18 +24,18 @@ double SecondsSince(Clock::time_point start) {
 
 // The child's environment, built before fork: between fork and exec only
 // async-signal-safe calls are allowed, and the test process may have threads.
-std::vector<std::string> ChildEnvironment(const ChildProcessSpec& spec) {
+std::vector<std::string> ChildEnvironment(const ChildProcessSpec& child) {
   std::vector<std::string> entries;
   auto overridden = [&](const std::string& entry) {
     std::string name = entry.substr(0, entry.find('='));
-    if (std::find(spec.unset.begin(), spec.unset.end(), name) != spec.unset.end()) return true;
-    for (const auto& [setName, value] : spec.set)
+    if (std::find(child.unset.begin(), child.unset.end(), name) != child.unset.end()) return true;
+    for (const auto& [setName, value] : child.set)
       if (setName == name) return true;
     return false;
   };
   for (char** entry = environ; *entry; ++entry)
     if (!overridden(*entry)) entries.emplace_back(*entry);
-  for (const auto& [name, value] : spec.set) entries.push_back(name + "=" + value);
+  for (const auto& [name, value] : child.set) entries.push_back(name + "=" + value);
   return entries;
 }
 
@@ -48,11 +48,11 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 
 }  // namespace
 
-ChildProcessResult RunChildProcess(const ChildProcessSpec& spec) {
+ChildProcessResult RunChildProcess(const ChildProcessSpec& child) {
   ChildProcessResult result;
-  if (spec.argv.empty()) return result;
-  std::vector<std::string> arguments = spec.argv;
-  std::vector<std::string> environment = ChildEnvironment(spec);
+  if (child.argv.empty()) return result;
+  std::vector<std::string> arguments = child.argv;
+  std::vector<std::string> environment = ChildEnvironment(child);
   std::vector<char*> argv = Pointers(arguments);
   std::vector<char*> envp = Pointers(environment);
 
@@ -67,7 +67,7 @@ ChildProcessResult RunChildProcess(const ChildProcessSpec& spec) {
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    if (!spec.workingFolder.empty() && chdir(spec.workingFolder.c_str()) != 0) _exit(126);
+    if (!child.workingFolder.empty() && chdir(child.workingFolder.c_str()) != 0) _exit(126);
     int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) dup2(devNull, STDIN_FILENO);
     dup2(outPipe[1], STDOUT_FILENO);
@@ -97,13 +97,13 @@ ChildProcessResult RunChildProcess(const ChildProcessSpec& spec) {
   int openStreams = 2;
   while (openStreams > 0) {
     double elapsed = SecondsSince(start);
-    if (!interrupted && spec.interruptAfter >= 0 && elapsed >= spec.interruptAfter) {
+    if (!interrupted && child.interruptAfter >= 0 && elapsed >= child.interruptAfter) {
       kill(pid, SIGINT);
       interrupted = true;
     }
-    if (elapsed >= spec.deadline) break;
-    double next = spec.deadline;
-    if (!interrupted && spec.interruptAfter >= 0) next = std::min(next, spec.interruptAfter);
+    if (elapsed >= child.deadline) break;
+    double next = child.deadline;
+    if (!interrupted && child.interruptAfter >= 0) next = std::min(next, child.interruptAfter);
     int waitMs = std::max(1, int((next - elapsed) * 1000));
     if (poll(streams, 2, waitMs) < 0 && errno != EINTR) break;
     for (int i = 0; i < 2; ++i) {
@@ -128,7 +128,7 @@ ChildProcessResult RunChildProcess(const ChildProcessSpec& spec) {
   for (;;) {
     pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == pid || (ended < 0 && errno != EINTR)) break;
-    if (SecondsSince(start) >= spec.deadline) {
+    if (SecondsSince(start) >= child.deadline) {
       kill(-pid, SIGKILL);  // the whole group: helpers such as Xvfb too
       result.killedAtDeadline = true;
       while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {

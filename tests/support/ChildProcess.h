@@ -30,7 +30,7 @@ struct ChildProcessResult {
   std::string out, err;
 };
 
-ChildProcessResult RunChildProcess(const ChildProcessSpec& spec);
+ChildProcessResult RunChildProcess(const ChildProcessSpec& child);
 
 // Whether a program of that name is on PATH.
 bool ProgramOnPath(const std::string& name);
