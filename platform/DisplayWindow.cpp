@@ -98,12 +98,16 @@ SDL_Window* CreateFullscreenWindow(int width, int height) {
     if (window) SDL_DestroyWindow(window);
   }
   SDL_DisplayMode desktop = {};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) == 0)
-    Log(Warning, PLATFORM_LOCATION("DisplayWindowSDL::Create"),
-        "The display cannot switch to %dx%d; showing the picture scaled to %dx%d", width, height,
-        desktop.w, desktop.h);
-  return SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(0), SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                          width, height, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+    desktop.w = width;
+    desktop.h = height;
+  }
+  Log(Warning, PLATFORM_LOCATION("DisplayWindowSDL::Create"),
+      "The display cannot switch to %dx%d; showing the picture scaled to %dx%d", width, height, desktop.w,
+      desktop.h);
+  // Made at the desktop's size and corner: without a window manager nothing
+  // would resize or move a window of the render size to cover the screen.
+  return SDL_CreateWindow("", 0, 0, desktop.w, desktop.h, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // glewInit has not run yet, so the two entry points come straight from the

@@ -219,9 +219,9 @@ class PlayerEndToEnd : public testing::Test {
   // test folder; "$PLAYER" names the binary.
   ChildProcessResult RunUnderXvfb(const std::string& script,
                                   const std::vector<std::pair<std::string, std::string>>& environment = {},
-                                  double deadline = 40) {
+                                  double deadline = 40, const std::string& screen = "1920x1080") {
     ChildProcessSpec child;
-    child.argv = {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", "sh", "-c", script};
+    child.argv = {"xvfb-run", "-a", "-s", "-screen 0 " + screen + "x24", "sh", "-c", script};
     child.workingFolder = folder.string();
     child.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     child.set = environment;
@@ -555,6 +555,45 @@ echo "player exit $?"
   ASSERT_EQ(bytes.size(), screen.pixels.size());
   std::memcpy(screen.pixels.data(), bytes.data(), bytes.size());
   EXPECT_TRUE(ShowsEntry(screen, 0));
+}
+
+TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
+  SKIP_WITHOUT("xvfb-run");
+  SKIP_WITHOUT("ffmpeg");
+  // A 1280x1024 screen cannot switch to 1920x1080: the picture is scaled to
+  // 1280x720 and centred, with 152 black rows above and below. The probe
+  // (row 400) waits for the demo, away from the loading bar in the middle.
+  const char* script = R"(
+"$PLAYER" & pid=$!
+tries=0
+until [ $tries -ge 120 ]; do
+  ffmpeg -v error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb
+  pixel=$(od -An -tu1 -j 1537920 -N3 screen.rgb | tr -d ' ')
+  [ "$pixel" != 000 ] && break
+  sleep 0.25
+  tries=$((tries + 1))
+done
+sleep 1
+ffmpeg -v error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb
+kill -INT $pid
+wait $pid
+echo "player exit $?"
+)";
+  ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90, "1280x1024");
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result);
+  std::string screen = ReadFile(folder / "screen.rgb");
+  ASSERT_EQ(screen.size(), size_t(1280) * 1024 * 3);
+  auto lit = [&](int row, int column) {
+    const char* p = &screen[(size_t(row) * 1280 + column) * 3];
+    return p[0] != 0 || p[1] != 0 || p[2] != 0;
+  };
+  for (int column : {2, 640, 1277}) {
+    EXPECT_FALSE(lit(140, column)) << "bar above, column " << column;
+    EXPECT_TRUE(lit(160, column)) << "picture top, column " << column;
+    EXPECT_TRUE(lit(864, column)) << "picture bottom, column " << column;
+    EXPECT_FALSE(lit(884, column)) << "bar below, column " << column;
+  }
 }
 
 TEST_F(PlayerEndToEnd, PlayerUnderXvfbExitsZeroAtTheEndOfTheTimeline) {
