@@ -518,29 +518,35 @@ ls frames | wc -l
 
 // ----------------------------------------------------------- the plain player
 
+// A shell script that starts the player, keeps its own pid and grabs the
+// screen (width x height) into screen.rgb until the pixel at (row, column) is
+// no longer black: the demo is showing. It lets it play on a second, grabs the
+// screen again, interrupts the player and reports its exit status.
+static std::string PlayUntilShownScript(int width, int height, int row, int column) {
+  std::string size = std::to_string(width) + "x" + std::to_string(height);
+  std::string grab = "ffmpeg -v error -f x11grab -video_size " + size +
+                     " -i \"$DISPLAY\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb\n";
+  std::string offset = std::to_string((size_t(row) * width + column) * 3);
+  return "\"$PLAYER\" & pid=$!\n"
+         "tries=0\n"
+         "until [ $tries -ge 120 ]; do\n  " + grab +
+         "  pixel=$(od -An -tu1 -j " + offset + " -N3 screen.rgb | tr -d ' ')\n"
+         "  [ \"$pixel\" != 000 ] && break\n"
+         "  sleep 0.25\n"
+         "  tries=$((tries + 1))\n"
+         "done\n"
+         "sleep 1\n" + grab +
+         "kill -0 $pid && echo running\n"
+         "kill -INT $pid\n"
+         "wait $pid\n"
+         "echo \"player exit $?\"\n";
+}
+
 TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExitsZeroOnSigint) {
   SKIP_WITHOUT("xvfb-run");
   SKIP_WITHOUT("ffmpeg");
-  // The shell keeps the player's own pid and grabs the screen until the
-  // pixel a third from the top (row 360, column 960) is no longer black:
-  // the demo is showing. It lets it play on a little, interrupts it and
-  // reports its exit status.
-  const char* script = R"(
-"$PLAYER" & pid=$!
-tries=0
-until [ $tries -ge 120 ]; do
-  ffmpeg -v error -f x11grab -video_size 1920x1080 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb
-  pixel=$(od -An -tu1 -j 2076480 -N3 screen.rgb | tr -d ' ')
-  [ "$pixel" != 000 ] && break
-  sleep 0.25
-  tries=$((tries + 1))
-done
-sleep 1
-kill -0 $pid && echo running
-kill -INT $pid
-wait $pid
-echo "player exit $?"
-)";
+  // The probe is a third from the top (row 360, column 960).
+  std::string script = PlayUntilShownScript(1920, 1080, 360, 960);
   ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "running")) << Describe(result);
@@ -563,22 +569,7 @@ TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
   // A 1280x1024 screen cannot switch to 1920x1080: the picture is scaled to
   // 1280x720 and centred, with 152 black rows above and below. The probe
   // (row 400) waits for the demo, away from the loading bar in the middle.
-  const char* script = R"(
-"$PLAYER" & pid=$!
-tries=0
-until [ $tries -ge 120 ]; do
-  ffmpeg -v error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb
-  pixel=$(od -An -tu1 -j 1537920 -N3 screen.rgb | tr -d ' ')
-  [ "$pixel" != 000 ] && break
-  sleep 0.25
-  tries=$((tries + 1))
-done
-sleep 1
-ffmpeg -v error -f x11grab -video_size 1280x1024 -i "$DISPLAY" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb
-kill -INT $pid
-wait $pid
-echo "player exit $?"
-)";
+  std::string script = PlayUntilShownScript(1280, 1024, 400, 640);
   ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90, "1280x1024");
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result);
