@@ -231,6 +231,7 @@ JSONDeserializer::JSONDeserializer(const char* text) {
 
   SizeType count = nodes->Size();
   nodesById.reserve(count);
+  made.reserve(count);
   created.assign(count, false);
   Log(Info, L"[JSONDeserializer::JSONDeserializer():13]: ", "Loading nodes...");
   for (recordIndex = 0; recordIndex < count; ++recordIndex) DeserializeRecord((*nodes)[recordIndex]);
@@ -238,6 +239,10 @@ JSONDeserializer::JSONDeserializer(const char* text) {
   for (recordIndex = 0; recordIndex < count; ++recordIndex)
     if (created[recordIndex]) ConnectSlots((*nodes)[recordIndex]);
   Log(Info, L"[JSONDeserializer::JSONDeserializer():23]: ", "Loading done.");
+  // The root takes every other node made, so the document can be destroyed whole.
+  if (root)
+    for (Node* node : made)
+      if (node != root) root->AddMember(node);
 }
 
 void JSONDeserializer::DeserializeRecord(const Value& record) {
@@ -269,6 +274,7 @@ void JSONDeserializer::DeserializeRecord(const Value& record) {
   }
 
   Node* node = nodeClass->Create();
+  made.push_back(node);
   nodesById[recordId] = node;
   created[recordIndex] = true;
 

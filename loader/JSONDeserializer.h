@@ -9,8 +9,8 @@
 // "nodes" array), one record (no node is made for it), or one member, slot
 // entry or link. Messages name records by their index in "nodes", from 0.
 //
-// Ownership: the loader owns none of the nodes it creates; the caller keeps
-// the returned Document, and nodes live until destroyed explicitly.
+// Ownership: the loader owns none of the nodes it creates; it hands them all
+// to the returned Document as its members (UnloadDocument destroys them).
 #pragma once
 
 #include <rapidjson/fwd.h>
@@ -80,6 +80,7 @@ class JSONDeserializer {
 
   std::unordered_map<int32_t, Node*> nodesById;  // a repeated id means the later node
   std::vector<bool> created;                     // per record: the first pass made its node
+  std::vector<Node*> made;                       // every node made, in record order
   Document* root = nullptr;
   uint32_t recordIndex = 0;  // the record being read, for messages
   int32_t recordId = 0;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -45,6 +46,9 @@ class RecordingDrawing : public DrawingAPI {
   std::vector<DrawingCall> calls;
   // Storage of every live vertex and index buffer.
   std::map<uint32_t, std::vector<uint8_t>> buffers;
+  // Every device object made and not yet destroyed (programs, buffers,
+  // textures, framebuffers), kept whether recording or not.
+  std::set<uint32_t> liveObjects;
 
   // The calls of one operation, in order.
   std::vector<DrawingCall> CallsOf(const std::string& operation) const {
@@ -69,6 +73,7 @@ class RecordingDrawing : public DrawingAPI {
     if (failShaders) return nullptr;
     auto program = std::make_unique<ShaderProgram>(nextProgram);
     program->program = NewHandle();
+    liveObjects.insert(program->program);
     return program;
   }
   void SetShaderProgram(uint32_t program) override { Record("SetShaderProgram", {program}); }
@@ -76,7 +81,10 @@ class RecordingDrawing : public DrawingAPI {
     size_t count = valueType >= 0 && valueType <= 3 ? valueType + 1 : valueType == 5 ? 16 : 0;
     if (recording) calls.push_back({"SetUniform", {location, valueType}, std::vector<float>(value, value + count), {}});
   }
-  void DestroyShaderProgram(uint32_t program) override { Record("DestroyShaderProgram", {program}); }
+  void DestroyShaderProgram(uint32_t program) override {
+    liveObjects.erase(program);
+    Record("DestroyShaderProgram", {program});
+  }
 
   uint32_t CreateVertexBuffer(uint32_t size) override { return CreateBuffer("CreateVertexBuffer", size); }
   void DestroyVertexBuffer(uint32_t buffer) override { DestroyBuffer("DestroyVertexBuffer", buffer); }
@@ -112,10 +120,14 @@ class RecordingDrawing : public DrawingAPI {
 
   uint32_t CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample, bool repeat) override {
     uint32_t handle = NewHandle();
+    liveObjects.insert(handle);
     Record("CreateTexture", {width, height, format, multisample, repeat, handle});
     return handle;
   }
-  void DestroyTexture(uint32_t texture) override { Record("DestroyTexture", {texture}); }
+  void DestroyTexture(uint32_t texture) override {
+    liveObjects.erase(texture);
+    Record("DestroyTexture", {texture});
+  }
   void UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format, const void*) override {
     Record("UploadTextureData", {texture, width, height, format});
   }
@@ -129,10 +141,14 @@ class RecordingDrawing : public DrawingAPI {
   uint32_t CreateFramebuffer(uint32_t depthTexture, uint32_t colorTexture, bool twoTargets,
                              bool multisample) override {
     uint32_t handle = NewHandle();
+    liveObjects.insert(handle);
     Record("CreateFramebuffer", {depthTexture, colorTexture, twoTargets, multisample, handle});
     return handle;
   }
-  void DestroyFramebuffer(uint32_t framebuffer) override { Record("DestroyFramebuffer", {framebuffer}); }
+  void DestroyFramebuffer(uint32_t framebuffer) override {
+    liveObjects.erase(framebuffer);
+    Record("DestroyFramebuffer", {framebuffer});
+  }
   void SetFramebuffer(uint32_t framebuffer) override { Record("SetFramebuffer", {framebuffer}); }
 
   void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float depthNear, float depthFar) override {
@@ -163,11 +179,13 @@ class RecordingDrawing : public DrawingAPI {
   uint32_t CreateBuffer(const char* operation, uint32_t size) {
     uint32_t handle = NewHandle();
     buffers[handle].assign(size, 0);
+    liveObjects.insert(handle);
     Record(operation, {size, handle});
     return handle;
   }
   void DestroyBuffer(const char* operation, uint32_t buffer) {
     buffers.erase(buffer);
+    liveObjects.erase(buffer);
     Record(operation, {buffer});
   }
   void* MapBuffer(const char* operation, uint32_t buffer) {
