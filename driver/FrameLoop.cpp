@@ -34,7 +34,9 @@ bool FrameLoop::Frame() {
   if (window.EscapeState()) return false;
   if (t > timeline.total) {
     if (!loop) return false;
-    // The stream freed itself when it ended: open it again for the next round.
+    // A new round starts with the music silent: stop the old stream (unless
+    // it has ended and freed itself) and open a fresh one.
+    audio.FreeStream(music);
     music = audio.CreateStreamFromFile(kMusicFile);
     Start(0);
     return Frame();

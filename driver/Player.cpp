@@ -28,6 +28,7 @@ class NoAudio final : public AudioBackend {
   uint64_t Seconds2Bytes(AudioStream, double) override { return InvalidPosition; }
   bool SetPosition(AudioStream, uint64_t) override { return false; }
   bool Play(AudioStream, bool) override { return false; }
+  bool FreeStream(AudioStream) override { return false; }
   bool Free() override { return false; }
 };
 
@@ -77,5 +78,5 @@ int RunPlayer(const Options& options) {
     loop.Run();
   }
   audio->Free();
-  return 0;
+  return ExitCodeAfterQuitSignal(0);
 }

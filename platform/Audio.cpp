@@ -86,6 +86,9 @@ AudioStream AudioBackendSDL::CreateStreamFromFile(const wchar_t* path) {
             L"Cannot play music file %s: %s", path, System::WidePath(error.c_str()).c_str());
     return 0;
   }
+  if (decoded.truncated)
+    LogWide(Warning, PLATFORM_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
+            L"Music file %s is longer than %d s; only its start is played", path, MaxDecodedSeconds);
   stream->handle = nextHandle_++;
   stream->samples = std::move(decoded.samples);
   const AudioStream handle = stream->handle;
@@ -124,6 +127,21 @@ bool AudioBackendSDL::Play(AudioStream stream, bool restart) {
   found->playing.store(true);
   return true;
 }
+
+bool AudioBackendSDL::FreeStream(AudioStream stream) {
+  if (!Find(stream)) return false;
+  std::unique_ptr<Stream> released;
+  SDL_LockAudioDevice(device_);
+  for (auto it = streams_.begin(); it != streams_.end(); ++it) {
+    if ((*it)->handle == stream) {
+      released = std::move(*it);
+      streams_.erase(it);
+      break;
+    }
+  }
+  SDL_UnlockAudioDevice(device_);
+  return true;
+}  // its samples are freed here, outside the lock
 
 bool AudioBackendSDL::Free() {
   if (device_ == 0) return false;

@@ -49,6 +49,10 @@ class AudioBackend {
   // Starts playback at the current position, or at the start with restart.
   // Playing an already playing stream without restart changes nothing.
   virtual bool Play(AudioStream stream, bool restart) = 0;
+  // Stops the stream and releases its samples; its handle stops working.
+  // False for a stream that is not there (for instance one that has already
+  // played to its end and freed itself).
+  virtual bool FreeStream(AudioStream stream) = 0;
   // Closes the device and releases every stream; false when not started.
   virtual bool Free() = 0;
 };
@@ -71,6 +75,7 @@ class AudioBackendSDL final : public AudioBackend {
   uint64_t Seconds2Bytes(AudioStream stream, double seconds) override;
   bool SetPosition(AudioStream stream, uint64_t bytes) override;
   bool Play(AudioStream stream, bool restart) override;
+  bool FreeStream(AudioStream stream) override;
   bool Free() override;
 
   // The rate the device was opened with, 0 before Init.

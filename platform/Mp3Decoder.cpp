@@ -3,6 +3,7 @@
 #include <mpg123.h>
 
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -54,9 +55,70 @@ std::vector<int16_t> ResampleStereoLinear(const std::vector<int16_t>& input, int
   return output;
 }
 
+namespace {
+
+// The loop of DecodeMp3File, apart so that running out of memory anywhere in
+// it is one failure like any other.
+bool Decode(mpg123_handle* handle, int outputRate, DecodedAudio& out, std::string& error) {
+  long rate = 0;
+  int channels = 0;
+  int encoding = 0;
+  if (mpg123_getformat(handle, &rate, &channels, &encoding) != MPG123_OK) {
+    error = mpg123_strerror(handle);
+    return false;
+  }
+  // Never sized from the file's own claims (an Info frame may say anything):
+  // grow as frames decode, and stop at the cap.
+  const size_t maxSamples = static_cast<size_t>(MaxDecodedSeconds) * static_cast<size_t>(rate) * 2;
+  std::vector<int16_t> samples;
+  alignas(int16_t) unsigned char buffer[16384];
+  int idleReads = 0;  // reads that made no progress: a broken stream must not spin for ever
+  for (;;) {
+    size_t done = 0;
+    const int code = mpg123_read(handle, buffer, sizeof(buffer), &done);
+    const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
+    samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
+    if (samples.size() >= maxSamples) {
+      samples.resize(maxSamples);
+      out.truncated = true;
+      break;
+    }
+    if (code == MPG123_DONE) break;
+    if (code == MPG123_NEW_FORMAT) {
+      long newRate = 0;
+      mpg123_getformat(handle, &newRate, &channels, &encoding);
+      if (newRate != rate) {
+        error = "sampling rate changes within the file";
+        return false;
+      }
+    } else if (code != MPG123_OK) {
+      error = mpg123_strerror(handle);
+      return false;
+    }
+    idleReads = done > 0 ? 0 : idleReads + 1;
+    if (idleReads > 1000) {
+      error = "the decoder makes no progress";
+      return false;
+    }
+  }
+  if (samples.size() < 2) {
+    error = "no audio frames";
+    return false;
+  }
+  samples.resize(samples.size() / 2 * 2);
+
+  out.sourceRate = static_cast<int>(rate);
+  out.rate = outputRate;
+  out.samples = rate == outputRate ? std::move(samples)
+                                   : ResampleStereoLinear(samples, static_cast<int>(rate), outputRate);
+  return true;
+}
+
+}  // namespace
+
 bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error) {
   out = DecodedAudio();
-  if (outputRate <= 0) {
+  if (outputRate <= 0 || outputRate > MaxOutputRate) {
     error = "invalid output rate";
     return false;
   }
@@ -76,47 +138,12 @@ bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::str
     error = mpg123_strerror(handle.get());
     return false;
   }
-  long rate = 0;
-  int channels = 0;
-  int encoding = 0;
-  if (mpg123_getformat(handle.get(), &rate, &channels, &encoding) != MPG123_OK) {
-    error = mpg123_strerror(handle.get());
-    return false;
+  bool decoded = false;
+  try {
+    decoded = Decode(handle.get(), outputRate, out, error);
+  } catch (const std::bad_alloc&) {
+    error = "out of memory while decoding";
   }
-
-  std::vector<int16_t> samples;
-  const off_t expected = mpg123_length(handle.get());  // frames, or an error when unknown
-  if (expected > 0) samples.reserve(static_cast<size_t>(expected) * 2);
-  alignas(int16_t) unsigned char buffer[16384];
-  for (;;) {
-    size_t done = 0;
-    code = mpg123_read(handle.get(), buffer, sizeof(buffer), &done);
-    const int16_t* decoded = reinterpret_cast<const int16_t*>(buffer);
-    samples.insert(samples.end(), decoded, decoded + done / sizeof(int16_t));
-    if (code == MPG123_DONE) break;
-    if (code == MPG123_NEW_FORMAT) {
-      long newRate = 0;
-      mpg123_getformat(handle.get(), &newRate, &channels, &encoding);
-      if (newRate != rate) {
-        error = "sampling rate changes within the file";
-        return false;
-      }
-      continue;
-    }
-    if (code != MPG123_OK) {
-      error = mpg123_strerror(handle.get());
-      return false;
-    }
-  }
-  if (samples.size() < 2) {
-    error = "no audio frames";
-    return false;
-  }
-  samples.resize(samples.size() / 2 * 2);
-
-  out.sourceRate = static_cast<int>(rate);
-  out.rate = outputRate;
-  out.samples = rate == outputRate ? std::move(samples)
-                                   : ResampleStereoLinear(samples, static_cast<int>(rate), outputRate);
-  return true;
+  if (!decoded) out = DecodedAudio();
+  return decoded;
 }

@@ -8,19 +8,26 @@
 #include <string>
 #include <vector>
 
+// Decoding stops after this much audio, whatever the file claims.
+constexpr int MaxDecodedSeconds = 10 * 60;
+constexpr int MaxOutputRate = 384000;  // Hz
+
 struct DecodedAudio {
   int sourceRate = 0;            // Hz, the file's own sampling rate
   int rate = 0;                  // Hz, the rate of samples
   std::vector<int16_t> samples;  // interleaved left, right
+  bool truncated = false;        // the file holds more than MaxDecodedSeconds
 
   static constexpr int Channels = 2;
   size_t FrameCount() const { return samples.size() / Channels; }
 };
 
 // Decodes path (UTF-8 file system path) and resamples linearly to outputRate
-// when the file's rate differs. False with a reason in error when the file
-// cannot be opened, is not MPEG audio, changes rate mid-stream or decodes to
-// nothing; out is then left empty.
+// when the file's rate differs. Decodes frame by frame, never trusting a
+// length the file states, up to MaxDecodedSeconds. False with a reason in
+// error when the file cannot be opened, is not MPEG audio, changes rate
+// mid-stream, decodes to nothing or does not fit in memory; out is then left
+// empty.
 bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error);
 
 // Linear interpolation of interleaved stereo frames from inputRate to

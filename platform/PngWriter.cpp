@@ -3,10 +3,14 @@
 #include <png.h>
 
 #include <csetjmp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "base/Logger.h"
 #include "platform/PlatformLog.h"
+#include "platform/StagedFile.h"
 
 namespace {
 
@@ -54,17 +58,26 @@ bool WritePng(const char* path, int width, int height, const uint8_t* rgba, bool
         height);
     return false;
   }
-  FILE* file = std::fopen(path, "wb");
+  StagedFile staged;
+  std::string error;
+  FILE* file = nullptr;
+  if (staged.Begin(path, error)) {
+    file = std::fopen(staged.Path().c_str(), "wb");
+    if (!file) error = std::strerror(errno);
+  }
   if (!file) {
-    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot open file for write: %s", path);
+    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot open file for write: %s (%s)", path, error.c_str());
     return false;
   }
   const bool written = WriteRows(file, width, height, rgba, flipVertically);
+  const bool flushed = std::fflush(file) == 0;
+  if (!flushed) error = std::strerror(errno);
   const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot write file: %s", path);
-    std::remove(path);
-    return false;
+  if (flushed && !closed) error = std::strerror(errno);
+  if (!written || !flushed || !closed || !staged.Commit(error)) {
+    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot write file: %s%s%s%s", path, error.empty() ? "" : " (",
+        error.c_str(), error.empty() ? "" : ")");
+    return false;  // the staged file goes with `staged`; the target is untouched
   }
   return true;
 }

@@ -1,12 +1,15 @@
 #include "platform/Signals.h"
 
 #include <csignal>
+#include <initializer_list>
 
 namespace {
 
 volatile std::sig_atomic_t quitSignal = 0;
 
-void OnQuitSignal(int) { quitSignal = 1; }
+void OnQuitSignal(int signal) {
+  if (quitSignal == 0) quitSignal = signal;
+}
 
 }  // namespace
 
@@ -15,10 +18,13 @@ void InstallQuitSignalHandlers() {
   action.sa_handler = OnQuitSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal, &action, nullptr);
 }
 
 bool QuitSignalReceived() { return quitSignal != 0; }
+
+int QuitSignalNumber() { return quitSignal; }
+
+int ExitCodeAfterQuitSignal(int otherwise) { return quitSignal != 0 ? 128 + quitSignal : otherwise; }
 
 void ClearQuitSignal() { quitSignal = 0; }

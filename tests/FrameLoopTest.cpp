@@ -47,7 +47,10 @@ class RecordingAudio final : public AudioBackend {
  public:
   bool GetDeviceInfo(int, AudioDeviceInfo&) override { return false; }
   bool Init(int, int) override { return true; }
-  AudioStream CreateStreamFromFile(const wchar_t*) override { return 7; }
+  AudioStream CreateStreamFromFile(const wchar_t*) override {
+    calls.push_back("CreateStream " + std::to_string(nextStream));
+    return nextStream++;
+  }
   uint64_t Seconds2Bytes(AudioStream, double seconds) override { return SecondsToStereo16Bytes(seconds, 44100); }
   bool SetPosition(AudioStream stream, uint64_t bytes) override {
     calls.push_back("SetPosition " + std::to_string(stream) + " " + std::to_string(bytes));
@@ -57,8 +60,13 @@ class RecordingAudio final : public AudioBackend {
     calls.push_back("Play " + std::to_string(stream) + (restart ? " restart" : ""));
     return true;
   }
+  bool FreeStream(AudioStream stream) override {
+    calls.push_back("FreeStream " + std::to_string(stream));
+    return true;
+  }
   bool Free() override { return true; }
   std::vector<std::string> calls;
+  AudioStream nextStream = 8;
 };
 
 struct LoopFixture {
@@ -143,14 +151,21 @@ TEST(FrameLoop, StartingLateStartsTheMusicAtTheMatchingPosition) {
   EXPECT_EQ(loop.lastEntry, 1u);
 }
 
-TEST(FrameLoop, LoopingStartsAgainWithAFreshStream) {
+TEST(FrameLoop, LoopingFreesTheOldStreamAndStartsAgainWithAFreshOne) {
   LoopFixture f;
   f.loop->loop = true;
   f.FrameAt(20000);
+  f.audio.calls.clear();
   EXPECT_TRUE(f.FrameAt(48400));
   EXPECT_EQ(f.loop->lastEntry, 0u);
   EXPECT_FALSE(f.loop->musicStarted);
   EXPECT_LT(f.loop->lastTime, 0.01f);
+  // Stopped before the new one opens, so the rounds never overlap.
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"FreeStream 7", "CreateStream 8", "SetPosition 8 0"}));
+  f.audio.calls.clear();
+  f.FrameAt(48400 + 20000);
+  EXPECT_TRUE(f.FrameAt(2 * 48400));
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"Play 8", "FreeStream 8", "CreateStream 9", "SetPosition 9 0"}));
 }
 
 class TimelineLoading : public testing::Test {

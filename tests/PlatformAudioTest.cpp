@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -211,4 +212,42 @@ TEST_F(PlatformAudioTest, StreamPositionsPlaysAndFreesItselfAtTheEnd) {
   EXPECT_TRUE(audio.Play(second, true));
   EXPECT_TRUE(audio.Free());  // while playing
   EXPECT_FALSE(audio.Play(second, false));
+}
+
+// The Info frame's frame count (4 bytes after the flags that follow the tag)
+// claims 0xFFFFFFF0 frames: decoding must neither trust nor reserve it.
+TEST_F(PlatformAudioTest, FrameCountClaimedByTheFileIsNotTrusted) {
+  std::ifstream in(mp3, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t tag = bytes.find("Info");
+  if (tag == std::string::npos) tag = bytes.find("Xing");
+  ASSERT_NE(tag, std::string::npos);
+  ASSERT_GT(bytes.size(), tag + 12);
+  ASSERT_TRUE(bytes[tag + 7] & 1) << "no frame count in the Info frame";
+  bytes.replace(tag + 8, 4, "\xFF\xFF\xFF\xF0", 4);
+  const fs::path damaged = folder / "claims-too-many-frames.mp3";
+  std::ofstream(damaged, std::ios::binary) << bytes;
+
+  DecodedAudio original, audio;
+  std::string error;
+  ASSERT_TRUE(DecodeMp3File(mp3.c_str(), SourceRate, original, error)) << error;
+  EXPECT_TRUE(DecodeMp3File(damaged.c_str(), SourceRate, audio, error)) << error;
+  EXPECT_FALSE(audio.truncated);
+  EXPECT_LE(audio.FrameCount(), original.FrameCount() + 1152 * 2);
+  EXPECT_GE(audio.FrameCount(), size_t(SourceFrames));
+}
+
+TEST_F(PlatformAudioTest, FreeStreamStopsAndReleasesOnlyThatStream) {
+  AudioBackendSDL audio(true);
+  ASSERT_TRUE(audio.Init(1, 44100));
+  const AudioStream first = audio.CreateStreamFromFile(mp3.wstring().c_str());
+  const AudioStream second = audio.CreateStreamFromFile(mp3.wstring().c_str());
+  ASSERT_NE(first, 0u);
+  ASSERT_NE(second, 0u);
+  EXPECT_TRUE(audio.Play(first, false));
+  EXPECT_TRUE(audio.FreeStream(first));
+  EXPECT_FALSE(audio.Play(first, false));  // gone
+  EXPECT_FALSE(audio.FreeStream(first));
+  EXPECT_FALSE(audio.FreeStream(0));
+  EXPECT_TRUE(audio.Play(second, false));  // untouched
 }

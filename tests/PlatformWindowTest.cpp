@@ -155,13 +155,16 @@ TEST_F(PlatformWindowTest, PumpHandlesOneEventPerCall) {
   EXPECT_FALSE(window->PumpMessage());
 }
 
-TEST_F(PlatformWindowTest, InterruptAndTerminateRequestQuit) {
-  for (int signal : {SIGINT, SIGTERM}) {
+TEST_F(PlatformWindowTest, InterruptTerminateAndHangupRequestQuitWithTheShellsExitCode) {
+  for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(signal);
     ClearQuitSignal();
     EXPECT_FALSE(window->QuitRequested());
+    EXPECT_EQ(ExitCodeAfterQuitSignal(0), 0);
     std::raise(signal);  // the process must survive it
+    std::raise(SIGINT);  // a second signal does not change the first
     EXPECT_TRUE(window->QuitRequested());
+    EXPECT_EQ(ExitCodeAfterQuitSignal(0), 128 + signal);
   }
 }
 

@@ -542,7 +542,7 @@ static std::string PlayUntilShownScript(int width, int height, int row, int colu
          "echo \"player exit $?\"\n";
 }
 
-TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExitsZeroOnSigint) {
+TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExits130OnSigint) {
   SKIP_WITHOUT("xvfb-run");
   SKIP_WITHOUT("ffmpeg");
   // The probe is a third from the top (row 360, column 960).
@@ -550,7 +550,7 @@ TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExitsZeroOnSigint) {
   ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "running")) << Describe(result);
-  EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "player exit 130")) << Describe(result);
   EXPECT_EQ(result.err.find("rror"), std::string::npos) << result.err;
 
   Image screen;
@@ -572,7 +572,7 @@ TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
   std::string script = PlayUntilShownScript(1280, 1024, 400, 640);
   ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90, "1280x1024");
   ASSERT_TRUE(result.exited) << Describe(result);
-  EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "player exit 130")) << Describe(result);
   std::string screen = ReadFile(folder / "screen.rgb");
   ASSERT_EQ(screen.size(), size_t(1280) * 1024 * 3);
   auto lit = [&](int row, int column) {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,4 +69,39 @@ TEST_F(PngWriterTest, UnwritablePathOrEmptyImageFailsWithALogLine) {
   EXPECT_FALSE(WritePng(empty.c_str(), 0, 2, pixels.data(), false));
   EXPECT_FALSE(fs::exists(empty));
   EXPECT_EQ(capture.CountAtLevel(Error), 2u);
+}
+
+// A full disk, simulated by a file size limit: the write fails, the file that
+// was there keeps its bytes and no temporary file is left beside it.
+TEST_F(PngWriterTest, FailedWriteLeavesTheTargetAsItWasAndNoTemporaryFile) {
+  const fs::path keep = folder / "keep.png";
+  ASSERT_TRUE(WritePng(keep.c_str(), 3, 2, pixels.data(), false));
+  const auto before = fs::file_size(keep);
+  std::vector<uint8_t> big(64 * 64 * 4);
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<uint8_t>(i * 7919 >> 3);
+
+  rlimit saved;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  LogCapture capture;
+  const bool written = WritePng(keep.c_str(), 64, 64, big.data(), false);
+  setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, savedHandler);
+
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(capture.Contains(L"Cannot write file: " + keep.wstring()));
+  EXPECT_EQ(fs::file_size(keep), before);
+  for (const auto& entry : fs::directory_iterator(folder)) EXPECT_EQ(entry.path(), keep);
+}
+
+// A device is written in place and never removed, even when writing fails.
+TEST_F(PngWriterTest, FailedWriteToADeviceKeepsTheDevice) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  LogCapture capture;
+  EXPECT_FALSE(WritePng("/dev/full", 3, 2, pixels.data(), false));
+  EXPECT_TRUE(capture.Contains(L"Cannot write file: /dev/full"));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
 }

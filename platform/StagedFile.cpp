@@ -1,0 +1,57 @@
+#include "platform/StagedFile.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+bool StagedFile::Begin(const std::string& target, std::string& error) {
+  Abandon();
+  target_ = target;
+  struct stat info;
+  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return true;  // written in place
+
+  // Beside the target, so the rename stays within one file system; hidden,
+  // and named after it, so a left-over (after SIGKILL) says what it was.
+  const size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string pattern = folder + "." + name + ".partial-XXXXXX";
+  std::vector<char> path(pattern.begin(), pattern.end());
+  path.push_back('\0');
+  const int fd = mkstemp(path.data());
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  // mkstemp makes it 0600; give it the mode a plain new file would get.
+  const mode_t mask = umask(0);
+  umask(mask);
+  fchmod(fd, 0666 & ~mask);
+  close(fd);
+  temporary_ = path.data();
+  staged_ = true;
+  return true;
+}
+
+StagedFile::~StagedFile() { Abandon(); }
+
+bool StagedFile::Commit(std::string& error) {
+  if (!staged_) return true;
+  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    error = std::strerror(errno);
+    Abandon();
+    return false;
+  }
+  staged_ = false;
+  return true;
+}
+
+void StagedFile::Abandon() {
+  if (staged_) std::remove(temporary_.c_str());
+  staged_ = false;
+}
