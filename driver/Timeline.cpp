@@ -19,9 +19,14 @@ const wchar_t* const kStubFolder = L"data/engine/";
 const wchar_t* const kStubPattern = L"*.shader";
 
 void LoadStubs() {
+  AddStubsFromFolder(*gStubLibrary, kStubFolder);
+  gPostProcessor = new PostProcessor(*gStubLibrary);
+}
+
+void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder) {
   std::vector<std::wstring> files;
-  System::ReadFilesInFolder(kStubFolder, kStubPattern, files);
-  const size_t folderLength = std::wstring(kStubFolder).size();
+  System::ReadFilesInFolder(folder, kStubPattern, files);
+  const size_t folderLength = std::wstring(folder).size();
   const size_t extensionLength = std::wstring(L".shader").size();
   for (const std::wstring& path : files) {
     if (path.size() < folderLength + extensionLength) continue;
@@ -29,9 +34,8 @@ void LoadStubs() {
     std::string name;
     for (wchar_t c : wideName) name.push_back(static_cast<char>(c));
     std::unique_ptr<char[]> text(System::ReadFile(path.c_str()));
-    if (text) gStubLibrary->AddStub(name, text.get());
+    if (text) library.AddStub(name, text.get());
   }
-  gPostProcessor = new PostProcessor(*gStubLibrary);
 }
 
 void LoadScene(TimelineEntry& entry, const wchar_t* path) {

@@ -12,6 +12,8 @@
 #include "render/RenderTarget.h"
 #include "render/SceneNode.h"
 
+class StubLibrary;
+
 struct TimelineDocument {
   const wchar_t* file;
   float duration;  // seconds
@@ -32,6 +34,9 @@ struct TimelineEntry {
 // Reads every "*.shader" of the stub folder into the stub library (named by
 // file name without folder and extension), then creates the post-processor.
 void LoadStubs();
+// The reading part of LoadStubs, from any folder (given with its trailing
+// "/") into any library.
+void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder);
 
 // Fills an entry's document and scene; a missing or broken document leaves
 // both none, and the entry shows black.

@@ -1,0 +1,134 @@
+#include "driver/LiveReload.h"
+
+#include <memory>
+
+#include "base/Logger.h"
+#include "base/System.h"
+#include "loader/UnloadDocument.h"
+#include "nodes/SceneTime.h"
+#include "platform/PlatformLog.h"
+#include "render/Pass.h"
+#include "render/PostProcessor.h"
+#include "shaders/StubLibrary.h"
+
+LiveSources DemoSources() {
+  LiveSources sources;
+  for (const TimelineDocument& document : kTimelineDocuments) sources.documents.push_back(document.file);
+  sources.stubFolder = kStubFolder;
+  return sources;
+}
+
+LiveReload::LiveReload(Timeline& timeline, RenderTarget* renderTarget, LiveSources sources)
+    : timeline(timeline),
+      renderTarget(renderTarget),
+      sources(std::move(sources)),
+      documentFailed(timeline.entries.size(), false) {}
+
+namespace {
+
+std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
+
+bool EndsWith(const std::string& text, const std::string& ending) {
+  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+}  // namespace
+
+std::vector<std::string> LiveReload::Folders() const {
+  std::vector<std::string> folders;
+  auto add = [&](const std::string& folder) {
+    for (const std::string& known : folders)
+      if (known == folder) return;
+    folders.push_back(folder);
+  };
+  for (const std::wstring& document : sources.documents) add(FolderOf(System::NarrowPath(document.c_str())));
+  add(System::NarrowPath(sources.stubFolder.c_str()));
+  return folders;
+}
+
+bool LiveReload::FileChanged(const std::string& path, float t) {
+  for (size_t i = 0; i < sources.documents.size() && i < timeline.entries.size(); ++i)
+    if (path == System::NarrowPath(sources.documents[i].c_str())) return ReloadDocument(i, t);
+  std::string stubFolder = System::NarrowPath(sources.stubFolder.c_str());
+  if (FolderOf(path) == stubFolder && EndsWith(path, ".shader")) return ReloadStubs(t);
+  return false;
+}
+
+void LiveReload::ReloadAll(float t) {
+  for (size_t i = 0; i < sources.documents.size() && i < timeline.entries.size(); ++i) ReloadDocument(i, t);
+  ReloadStubs(t);
+}
+
+bool LiveReload::HasError() const {
+  if (stubsFailed) return true;
+  for (bool failed : documentFailed)
+    if (failed) return true;
+  return false;
+}
+
+bool LiveReload::ReloadDocument(size_t index, float t) {
+  TimelineEntry& entry = timeline.entries[index];
+  const std::string path = System::NarrowPath(sources.documents[index].c_str());
+  TimelineEntry fresh;
+  fresh.start = entry.start;
+  LoadScene(fresh, sources.documents[index].c_str());  // builds every pass of the main graph
+
+  int failedPasses = 0;
+  if (fresh.document && !fresh.document->graphs.GetNodes().empty())
+    for (Node* node : fresh.document->graphs.GetNodeAt(0)->nodes.GetNodes())
+      if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady()) ++failedPasses;
+  if (!fresh.document || !fresh.scene || failedPasses) {
+    if (!fresh.document)
+      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"), "%s: NOT LOADED; the previous version goes on",
+          path.c_str());
+    else if (!fresh.scene)
+      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"),
+          "%s: MainScene MISSING; the previous version goes on", path.c_str());
+    else
+      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"),
+          "%s: passes: %d failed; the previous version goes on", path.c_str(), failedPasses);
+    UnloadDocument(fresh.document);
+    documentFailed[index] = true;
+    return false;
+  }
+
+  Document* previous = entry.document;
+  entry.document = fresh.document;
+  entry.scene = fresh.scene;
+  UnloadDocument(previous);
+  documentFailed[index] = false;
+  Log(Info, PLATFORM_LOCATION("LiveReload::ReloadDocument"), "%s: reloaded", path.c_str());
+  WarmUp(index, t);
+  return true;
+}
+
+bool LiveReload::ReloadStubs(float t) {
+  const std::string folder = System::NarrowPath(sources.stubFolder.c_str());
+  // Declared in this order so that a refused post-processor goes before the
+  // library its passes link.
+  auto library = std::make_unique<StubLibrary>();
+  AddStubsFromFolder(*library, sources.stubFolder.c_str());
+  auto postProcessor = std::make_unique<PostProcessor>(*library);
+  if (!postProcessor->Prepare()) {
+    Log(Error, PLATFORM_LOCATION("LiveReload::ReloadStubs"),
+        "%s: post-processing: FAILED; the previous stubs go on", folder.c_str());
+    stubsFailed = true;
+    return false;
+  }
+  // Tear-down order: the post-processor links the library's stubs.
+  delete gPostProcessor;
+  delete gStubLibrary;
+  gPostProcessor = postProcessor.release();
+  gStubLibrary = library.release();
+  stubsFailed = false;
+  Log(Info, PLATFORM_LOCATION("LiveReload::ReloadStubs"), "%s: stubs reloaded", folder.c_str());
+  if (!timeline.entries.empty()) WarmUp(timeline.Select(t), t);
+  return true;
+}
+
+void LiveReload::WarmUp(size_t index, float t) {
+  if (!renderTarget) return;
+  // An entry not being shown is warmed up at its own start.
+  float at = timeline.Select(t) == index ? t : timeline.entries[index].start;
+  timeline.RenderEntry(timeline.entries[index], at, renderTarget);
+}

@@ -1,0 +1,267 @@
+// Live reloading against the recording drawing object, on copies in a
+// scratch folder: a good change is swapped in at the demo time being shown
+// and the previous version destroyed; a broken text, a missing "MainScene",
+// a pass that does not build and a stub that does not compile each keep the
+// version playing and set the error state until a good version loads; and a
+// hundred reloads of the shipped documents and stubs leave the live nodes,
+// device objects and heap blocks where they were.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/System.h"
+#include "driver/LiveReload.h"
+#include "loader/UnloadDocument.h"
+#include "nodes/SceneTime.h"
+#include "render/Graphics.h"
+#include "render/PostProcessor.h"
+#include "shaders/StubLibrary.h"
+#include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
+#include "support/NodeTracker.h"
+#include "support/RecordingDrawing.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kGoodFragment =
+    ":name \\\"tint-fragment\\\"\\n:returns void\\n:output vec4 GBufferTargetA\\n:param float uScale\\n"
+    "SHADER\\n{\\n    GBufferTargetA = vec4(uScale);\\n}\\n";
+
+// A camera, a triangle and a pass whose fragment stub reads the float
+// "Scale". The pass links its fragment stub by the given id: one that names
+// no record leaves it without a program.
+std::string SceneText(float scale, const char* sceneName = "MainScene", int fragmentId = 8) {
+  char text[4096];
+  std::snprintf(text, sizeof text, R"({"nodes": [
+  {"node": "Document", "id": 1, "slots": {"graphs": [2]}},
+  {"node": "Graph", "id": 2, "slots": {"nodes": [3, 4, 6, 7, 8, 9, 10, 11, 12]}},
+  {"node": "Camera", "id": 3, "slots": {"Distance": {"default": 5}}},
+  {"node": "Static Mesh", "id": 4, "format": 1, "vertexcount": 3, "vertices": [0, 0, 0, 1, 0, 0, 0, 1, 0]},
+  {"node": "Float", "id": 6, "name": "Scale", "value": %g},
+  {"node": "Stub", "id": 7, "source": ":name \"v\"\n:returns void\n:input vec3 aPosition\n:global mat4 gTransformation\nSHADER\n{\n    gl_Position = gTransformation * vec4(aPosition, 1.0);\n}\n"},
+  {"node": "Stub", "id": 8, "source": "%s", "slots": {"uScale": {"default": 0, "id": 6}}},
+  {"node": "Pass", "id": 9, "slots": {"Vertex shader": 7, "Fragment shader": %d}},
+  {"node": "Material", "id": 10, "slots": {"Solid Pass": 9}},
+  {"node": "Drawable", "id": 11, "slots": {"Mesh": 4, "Material": 10}},
+  {"node": "Scene", "id": 12, "name": "%s", "slots": {"Drawables": [11], "Camera": 3}}
+]})",
+                double(scale), kGoodFragment, fragmentId, sceneName);
+  return text;
+}
+
+// The float named "Scale" of an entry's document, or NaN.
+float ScaleOf(const TimelineEntry& entry) {
+  if (!entry.document) return -1;
+  for (Node* node : entry.document->GetMembers())
+    if (node->GetName() == "Scale") return *static_cast<FloatNode*>(node)->GetValue();
+  return -1;
+}
+
+struct DestroyedFlag {
+  bool destroyed = false;
+  Node* node = nullptr;
+  Node::Watchers::Handler Handler() {
+    return Node::Watchers::Handler::FromMember<DestroyedFlag, &DestroyedFlag::OnMessage>(this);
+  }
+  void OnMessage(NodeMessage message, Slot*, void*) {
+    if (message != NodeMessage::Destroyed) return;
+    destroyed = true;
+    node->GetWatchers().Unsubscribe(Handler());
+  }
+};
+
+class LiveReloadTest : public testing::Test {
+ protected:
+  // Draws of the test scene's triangle (post-processing draws six-index quads).
+  size_t TriangleDraws() const {
+    size_t count = 0;
+    for (const DrawingCall& call : drawing->CallsOf("RenderInstanced")) count += call.arguments[1] == 3;
+    return count;
+  }
+  void SetUp() override {
+    folder = (fs::temp_directory_path() / ("demo_live_test_" + std::to_string(getpid()))).string() + "/";
+    fs::create_directories(folder + "engine");
+    for (const auto& stub : fs::directory_iterator("data/engine")) fs::copy(stub.path(), folder + "engine/");
+    drawing = new RecordingDrawing();
+    InitGraphics(drawing);
+    AddStubsFromFolder(*gStubLibrary, System::WidePath((folder + "engine/").c_str()).c_str());
+    gPostProcessor = new PostProcessor(*gStubLibrary);
+    ASSERT_TRUE(gPostProcessor->Prepare());
+    renderTarget = std::make_unique<RenderTarget>(vec2{64, 48});
+  }
+  void TearDown() override {
+    for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
+    EXPECT_TRUE(tracker.Nodes().empty()) << "nodes left behind by reloading";
+    renderTarget.reset();
+    ShutdownGraphics();
+    fs::remove_all(folder);
+  }
+
+  // A timeline of the given documents (written into the scratch folder), ten
+  // seconds each.
+  void Start(const std::vector<std::pair<std::string, std::string>>& documents) {
+    LiveSources sources;
+    sources.stubFolder = System::WidePath((folder + "engine/").c_str());
+    timeline.BuildEmpty(std::vector<float>(documents.size(), 10.0f));
+    for (size_t i = 0; i < documents.size(); ++i) {
+      Write(documents[i].first, documents[i].second);
+      sources.documents.push_back(System::WidePath((folder + documents[i].first).c_str()));
+      LoadScene(timeline.entries[i], sources.documents.back().c_str());
+    }
+    reload = std::make_unique<LiveReload>(timeline, renderTarget.get(), sources);
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(folder + name, std::ios::binary | std::ios::trunc) << text;
+  }
+  bool Changed(const std::string& name, float t) { return reload->FileChanged(folder + name, t); }
+
+  NodeTracker tracker;
+  RecordingDrawing* drawing = nullptr;
+  std::unique_ptr<RenderTarget> renderTarget;
+  Timeline timeline;
+  std::unique_ptr<LiveReload> reload;
+  std::string folder;
+};
+
+TEST_F(LiveReloadTest, AGoodChangeIsSwappedInAtTheTimeShownAndThePreviousVersionDestroyed) {
+  Start({{"a.grf", SceneText(1)}, {"b.grf", SceneText(1)}});
+  ASSERT_NE(timeline.entries[1].scene, nullptr);
+  DestroyedFlag previousScene{false, timeline.entries[1].scene};
+  previousScene.node->GetWatchers().Subscribe(previousScene.Handler());
+  Document* entryZero = timeline.entries[0].document;
+
+  Write("b.grf", SceneText(2));
+  drawing->calls.clear();
+  EXPECT_TRUE(Changed("b.grf", 12.5f));
+
+  EXPECT_FALSE(reload->HasError());
+  EXPECT_TRUE(previousScene.destroyed);
+  ASSERT_NE(timeline.entries[1].scene, nullptr);
+  EXPECT_EQ(ScaleOf(timeline.entries[1]), 2.0f);
+  EXPECT_EQ(timeline.entries[1].start, 10.0f);
+  EXPECT_EQ(timeline.entries[0].document, entryZero) << "the other entry is untouched";
+  // Warmed up with one frame of entry 1 at 12.5 s, i.e. 2.5 s into the scene.
+  EXPECT_EQ(*GetSceneTimeNode().GetValue(), 2.5f);
+  EXPECT_EQ(TriangleDraws(), 1u);
+  EXPECT_GE(drawing->Count("CreateShaderFromSource"), 1u);
+}
+
+struct BrokenVersion {
+  const char* name;
+  std::string text;
+  const char* logged;
+};
+void PrintTo(const BrokenVersion& version, std::ostream* out) { *out << version.name; }
+
+class LiveReloadRefusal : public LiveReloadTest, public testing::WithParamInterface<BrokenVersion> {};
+
+TEST_P(LiveReloadRefusal, KeepsThePreviousVersionAndTheErrorUntilAGoodVersionLoads) {
+  Start({{"a.grf", SceneText(1)}});
+  TimelineEntry before = timeline.entries[0];
+  const size_t nodesBefore = tracker.Nodes().size();
+  const auto objectsBefore = drawing->liveObjects;
+
+  LogCapture log;
+  Write("a.grf", GetParam().text);
+  EXPECT_FALSE(Changed("a.grf", 3));
+  EXPECT_TRUE(reload->HasError());
+  EXPECT_EQ(timeline.entries[0].document, before.document);
+  EXPECT_EQ(timeline.entries[0].scene, before.scene);
+  EXPECT_EQ(ScaleOf(timeline.entries[0]), 1.0f);
+  EXPECT_TRUE(log.Contains(L"a.grf: ")) << "the message names the file";
+  EXPECT_TRUE(log.Contains(std::wstring(GetParam().logged, GetParam().logged + strlen(GetParam().logged))));
+  EXPECT_EQ(tracker.Nodes().size(), nodesBefore) << "the refused version left nodes behind";
+  EXPECT_EQ(drawing->liveObjects, objectsBefore) << "the refused version left device objects behind";
+
+  // The previous version still draws.
+  drawing->calls.clear();
+  timeline.RenderEntry(timeline.entries[0], 3, renderTarget.get());
+  EXPECT_EQ(TriangleDraws(), 1u);
+
+  Write("a.grf", SceneText(3));
+  EXPECT_TRUE(Changed("a.grf", 3));
+  EXPECT_FALSE(reload->HasError());
+  EXPECT_EQ(ScaleOf(timeline.entries[0]), 3.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, LiveReloadRefusal,
+    testing::Values(BrokenVersion{"BrokenText", R"({"nodes": [{"node": "Document", "id": 1)", "NOT LOADED"},
+                    BrokenVersion{"NoMainScene", SceneText(2, "Scene"), "MainScene MISSING"},
+                    BrokenVersion{"PassDoesNotBuild", SceneText(2, "MainScene", 99),
+                                  "passes: 1 failed"}),
+    [](const testing::TestParamInfo<BrokenVersion>& info) { return std::string(info.param.name); });
+
+TEST_F(LiveReloadTest, AStubThatDoesNotCompileKeepsThePostProcessingUntilItDoes) {
+  Start({{"a.grf", SceneText(1)}});
+  PostProcessor* playing = gPostProcessor;
+  StubLibrary* library = gStubLibrary;
+  const auto objectsBefore = drawing->liveObjects;
+
+  drawing->failShaders = true;  // the compiler refuses the new blend
+  EXPECT_FALSE(Changed("engine/postproc-gaussianblur-blend.shader", 1));
+  drawing->failShaders = false;
+  EXPECT_TRUE(reload->HasError());
+  EXPECT_EQ(gPostProcessor, playing);
+  EXPECT_EQ(gStubLibrary, library);
+  EXPECT_EQ(drawing->liveObjects, objectsBefore);
+  drawing->calls.clear();
+  timeline.RenderEntry(timeline.entries[0], 1, renderTarget.get());
+  EXPECT_EQ(drawing->Count("BlitFramebuffer"), 1u) << "post-processing still runs";
+
+  EXPECT_TRUE(Changed("engine/postproc-gaussianblur-blend.shader", 1));
+  EXPECT_FALSE(reload->HasError());
+  EXPECT_NE(gPostProcessor, playing);
+  EXPECT_TRUE(gPostProcessor->Prepare());
+  EXPECT_EQ(drawing->liveObjects.size(), objectsBefore.size()) << "the previous passes and quad were released";
+}
+
+TEST_F(LiveReloadTest, PathsThatAreNoSourceAreIgnored) {
+  Start({{"a.grf", SceneText(1)}});
+  Document* playing = timeline.entries[0].document;
+  Write("a.grf.swp", "{");
+  Write("engine/notes.txt", "");
+  for (const char* name : {"a.grf.swp", "engine/notes.txt", "other.grf"}) EXPECT_FALSE(Changed(name, 1)) << name;
+  EXPECT_FALSE(reload->HasError());
+  EXPECT_EQ(timeline.entries[0].document, playing);
+  EXPECT_EQ(reload->Folders(), (std::vector<std::string>{folder, folder + "engine/"}));
+}
+
+TEST_F(LiveReloadTest, AHundredReloadsOfTheShippedDataKeepNodesDeviceObjectsAndHeapFlat) {
+  drawing->recording = false;
+  std::vector<std::pair<std::string, std::string>> documents;
+  for (const char* name : {"megtolt.grf", "megpirosodik.grf", "end.grf"}) {
+    std::ifstream file(std::string("data/") + name, std::ios::binary);
+    documents.push_back({name, std::string(std::istreambuf_iterator<char>(file), {})});
+  }
+  Start(documents);
+  for (const TimelineEntry& entry : timeline.entries) ASSERT_NE(entry.scene, nullptr);
+
+  size_t nodes = 0, objects = 0;
+  int64_t blocks = 0;
+  for (int round = 0; round < 100; ++round) {
+    float t = float(round % 30) + 0.5f;
+    bool swapped = round % 10 == 9 ? Changed("engine/postproc-gaussianblur-vertical.shader", t)
+                                   : Changed(documents[round % 3].first, t);
+    ASSERT_TRUE(swapped) << "round " << round;
+    if (round == 9) {  // after the first of each kind, caches have what they keep
+      nodes = tracker.Nodes().size();
+      objects = drawing->liveObjects.size();
+      blocks = AllocationCounter::LiveBlocks();
+    }
+  }
+  EXPECT_FALSE(reload->HasError());
+  EXPECT_EQ(tracker.Nodes().size(), nodes);
+  EXPECT_EQ(drawing->liveObjects.size(), objects);
+  EXPECT_EQ(AllocationCounter::LiveBlocks(), blocks);
+}
+
+}  // namespace
