@@ -13,22 +13,26 @@ float FrameLoop::MusicStart() const {
   return timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
 }
 
+void FrameLoop::StartMusicAt(float t) {
+  // Frames are not on a grid: the one that crosses the music's start is late
+  // by up to a frame, so the stream begins that far in, not at 0.
+  audio.SetPosition(music, audio.Seconds2Bytes(music, t - MusicStart()));
+  audio.Play(music, false);
+  musicStarted = true;
+}
+
 void FrameLoop::Start(float startSeconds) {
   float first = timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
-  musicStarted = startSeconds > first && startSeconds >= MusicStart();
-  float musicPosition = musicStarted ? startSeconds - MusicStart() : first;
-  audio.SetPosition(music, audio.Seconds2Bytes(music, musicPosition));
-  if (musicStarted) audio.Play(music, false);
+  musicStarted = false;
+  if (startSeconds > first && startSeconds >= MusicStart()) StartMusicAt(startSeconds);
+  else audio.SetPosition(music, audio.Seconds2Bytes(music, first));
   base = TimeBase(clock.Milliseconds(), startSeconds);
 }
 
 bool FrameLoop::Frame() {
   float t = ElapsedSeconds(clock.Milliseconds(), base);
   lastTime = t;
-  if (!musicStarted && t >= MusicStart()) {
-    audio.Play(music, false);
-    musicStarted = true;
-  }
+  if (!musicStarted && t >= MusicStart()) StartMusicAt(t);
   GetFrameEvent().Fire(t);
   window.PumpMessage();
   if (window.EscapeState()) return false;

@@ -1,5 +1,5 @@
 // The frame loop: demo time from the millisecond clock, the music started
-// once the second entry begins, the frame event, one window message, Escape
+// once the second entry begins (at the position of the frame's demo time), the frame event, one window message, Escape
 // and the end of the timeline, then clear, pick the entry, render, present.
 // Window, clock and audio come in through interfaces so tests can drive the
 // loop with a fixed-step clock.
@@ -41,6 +41,8 @@ class FrameLoop {
 
  private:
   float MusicStart() const;
+  // Positions the music at demo time t and plays it.
+  void StartMusicAt(float t);
 
   Timeline& timeline;
   DisplayWindow& window;

@@ -100,14 +100,14 @@ TEST(FrameLoop, EntriesAndMusicFollowTheTimeline) {
   ASSERT_TRUE(f.FrameAt(10000));
   EXPECT_EQ(f.loop->lastEntry, 1u);
   EXPECT_TRUE(f.loop->musicStarted);
-  EXPECT_EQ(f.audio.calls.back(), "Play 7");
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"SetPosition 7 0", "SetPosition 7 0", "Play 7"}));
 
   ASSERT_TRUE(f.FrameAt(12500));
   EXPECT_EQ(*GetSceneTimeNode().GetValue(), 2.5f);  // scene-local time
 
   ASSERT_TRUE(f.FrameAt(17370));
   EXPECT_EQ(f.loop->lastEntry, 2u);
-  EXPECT_EQ(f.audio.calls.size(), 2u);  // played once, never restarted
+  EXPECT_EQ(f.audio.calls.size(), 3u);  // played once, never restarted
   EXPECT_EQ(f.window.pumps, 4);
 }
 
@@ -137,18 +137,45 @@ TEST(FrameLoop, EscapeEndsAndQuitFinishesTheFrame) {
   EXPECT_EQ(closed.window.presents, 1);
 }
 
-TEST(FrameLoop, StartingLateStartsTheMusicAtTheMatchingPosition) {
-  Timeline timeline;
-  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
-  SteppedClock clock;
-  ScriptedWindow window;
-  RecordingAudio audio;
-  FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
-  loop.Start(12.0f);
-  EXPECT_EQ(audio.calls, (std::vector<std::string>{"SetPosition 7 352800", "Play 7"}));
-  ASSERT_TRUE(loop.Frame());
-  EXPECT_NEAR(loop.lastTime, 12.0f, 1e-4);
-  EXPECT_EQ(loop.lastEntry, 1u);
+// The music is positioned at the demo time of the frame that starts it, so
+// however late that frame comes the music is where the picture is. Bytes are
+// 16-bit stereo at 44100 Hz: 0.25 s is 44100 bytes.
+struct MusicStartCase {
+  const char* name;
+  float start;                        // --start
+  std::vector<uint32_t> frames;       // milliseconds after Start
+  std::vector<std::string> calls;     // every audio call, Start's included
+  float lastTime;
+};
+
+TEST(FrameLoop, MusicStartsAtThePositionOfTheDemoTimeOfItsFirstFrame) {
+  const MusicStartCase cases[] = {
+      {"crossing frame on time", 0, {9999, 10000}, {"SetPosition 7 0", "SetPosition 7 0", "Play 7"}, 10.0f},
+      {"crossing frame 250 ms late", 0, {9900, 10250}, {"SetPosition 7 0", "SetPosition 7 44100", "Play 7"}, 10.25f},
+      {"a slow frame: 2.5 s late", 0, {9000, 12500}, {"SetPosition 7 0", "SetPosition 7 441000", "Play 7"}, 12.5f},
+      {"start 9.9, next frame at 10.05", 9.9f, {0, 150}, {"SetPosition 7 0", "SetPosition 7 8820", "Play 7"}, 10.05f},
+      {"start 12: plays at once", 12.0f, {0, 40}, {"SetPosition 7 352800", "Play 7"}, 12.04f},
+      {"start 10 exactly", 10.0f, {0}, {"SetPosition 7 0", "Play 7"}, 10.0f},
+  };
+  for (const MusicStartCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    Timeline timeline;
+    timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+    SteppedClock clock;
+    ScriptedWindow window;
+    RecordingAudio audio;
+    FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+    const uint32_t origin = clock.now;
+    loop.Start(test.start);
+    for (uint32_t at : test.frames) {
+      clock.now = origin + at;
+      ASSERT_TRUE(loop.Frame());
+    }
+    EXPECT_EQ(audio.calls, test.calls);
+    EXPECT_NEAR(loop.lastTime, test.lastTime, 1e-4);
+    EXPECT_EQ(loop.lastEntry, 1u);
+    EXPECT_TRUE(loop.musicStarted);
+  }
 }
 
 TEST(FrameLoop, LoopingFreesTheOldStreamAndStartsAgainWithAFreshOne) {
@@ -163,9 +190,10 @@ TEST(FrameLoop, LoopingFreesTheOldStreamAndStartsAgainWithAFreshOne) {
   // Stopped before the new one opens, so the rounds never overlap.
   EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"FreeStream 7", "CreateStream 8", "SetPosition 8 0"}));
   f.audio.calls.clear();
-  f.FrameAt(48400 + 20000);
+  f.FrameAt(48400 + 20000);  // the round's first frame past 10 s is at 20 s: 10 s into the music
   EXPECT_TRUE(f.FrameAt(2 * 48400));
-  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"Play 8", "FreeStream 8", "CreateStream 9", "SetPosition 9 0"}));
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"SetPosition 8 1764000", "Play 8", "FreeStream 8", "CreateStream 9",
+                                                     "SetPosition 9 0"}));
 }
 
 class TimelineLoading : public testing::Test {
