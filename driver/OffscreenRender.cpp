@@ -14,8 +14,14 @@
 #include "base/System.h"
 #include "driver/Modes.h"
 #include "driver/Startup.h"
+#include "platform/Mp3Decoder.h"
+#include "platform/PipedProcess.h"
 #include "platform/PngWriter.h"
 #include "platform/Signals.h"
+#include "platform/StagedFile.h"
+#include "render/Pass.h"
+#include "render/PostProcessor.h"
+#include "shaders/StubLibrary.h"
 
 namespace {
 
@@ -28,12 +34,6 @@ bool OpenOffscreen(const Options& options, Session& session) {
 bool EndsWith(const std::string& text, const char* suffix) {
   std::string s(suffix);
   return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
-std::string ShellQuote(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
 }
 
 void ShowProgress(int done, int total, std::chrono::steady_clock::time_point began) {
@@ -49,32 +49,99 @@ void ShowProgress(int done, int total, std::chrono::steady_clock::time_point beg
   std::fflush(stdout);
 }
 
+// The names of the post-processing stubs, as the post-processor looks them up.
+const char* const kPostProcessingStubs[] = {
+    "postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first", "postproc-gaussianblur-horizontal",
+    "postproc-gaussianblur-vertical", "postproc-gaussianblur-blend",
+};
+
+// What keeps entries first..last or the post-processing from rendering as
+// intended, "; "-separated; empty when everything built.
+std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
+  std::vector<std::string> problems;
+  if (!gPostProcessor || !gPostProcessor->Prepare()) {
+    std::string missing;
+    for (const char* name : kPostProcessingStubs)
+      if (!gStubLibrary || !gStubLibrary->GetStub(name))
+        missing += (missing.empty() ? "" : ", ") + System::NarrowPath(kStubFolder) + name + ".shader";
+    problems.push_back(missing.empty() ? "the post-processing does not build"
+                                       : "the post-processing does not build (missing " + missing + ")");
+  }
+  for (size_t i = first; i <= last && i < session.timeline.entries.size(); ++i) {
+    const TimelineEntry& entry = session.timeline.entries[i];
+    const std::string path = System::NarrowPath(kTimelineDocuments[i].file);
+    if (!entry.document) {
+      problems.push_back(path + (access(path.c_str(), F_OK) == 0 ? " did not load" : " is missing"));
+      continue;
+    }
+    if (!entry.scene) problems.push_back(path + " has no MainScene");
+    if (entry.document->graphs.GetNodes().empty()) continue;
+    for (Node* node : entry.document->graphs.GetNodeAt(0)->nodes.GetNodes())
+      if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady())
+        problems.push_back("pass '" + pass->GetName() + "' of " + path + " does not build");
+  }
+  std::string text;
+  for (const std::string& problem : problems) text += (text.empty() ? "" : "; ") + problem;
+  return text;
+}
+
+bool ReportWhatDidNotBuild(const Session& session, size_t first, size_t last) {
+  std::string problems = WhatDidNotBuild(session, first, last);
+  if (problems.empty()) return false;
+  std::fprintf(stderr, "demoplayer: cannot render: %s\n", problems.c_str());
+  return true;
+}
+
 // The ffmpeg command that takes raw RGBA frames (bottom row first) on its
-// standard input and muxes the music so it starts at demo time 10 s.
-std::string VideoCommand(const Options& options, float musicStart, double duration) {
-  std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
-  std::string command = "ffmpeg -hide_banner -loglevel error -y -f rawvideo -pix_fmt rgba -s " + size +
-                        " -framerate " + std::to_string(options.fps) + " -i -";
-  std::string music = System::NarrowPath(kMusicFile);
-  bool withMusic = access(music.c_str(), R_OK) == 0;
-  std::string filters = "[0:v]vflip,format=yuv420p[v]";
+// standard input and muxes the music so it starts at demo time 10 s. The
+// music is padded with silence without end and the output ends with the
+// video (-shortest), so an early end still gives a video whose sound ends
+// with it. The container is named, as the staged file's name has no usable
+// extension. (-shortest fails to end padded audio from -filter_complex in
+// ffmpeg 5, hence the simple filters.)
+std::vector<std::string> VideoCommand(const Options& options, float musicStart, bool withMusic,
+                                      const std::string& output) {
+  std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
+                                      "-f", "rawvideo", "-pix_fmt", "rgba",
+                                      "-s", std::to_string(options.width) + "x" + std::to_string(options.height),
+                                      "-framerate", std::to_string(options.fps), "-i", "-"};
   if (withMusic) {
     double offset = double(musicStart) - double(options.from);  // video seconds until the music starts
-    if (offset < 0) command += " -ss " + std::to_string(-offset);
-    command += " -i " + ShellQuote(music);
+    if (offset < 0) command.insert(command.end(), {"-ss", std::to_string(-offset)});
+    command.insert(command.end(), {"-i", System::NarrowPath(kMusicFile)});
     int delay = offset > 0 ? int(std::lround(offset * 1000)) : 0;
-    filters += ";[1:a]adelay=" + std::to_string(delay) + "|" + std::to_string(delay) + ",apad[a]";
+    command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-af",
+                                   "adelay=" + std::to_string(delay) + "|" + std::to_string(delay) + ",apad",
+                                   "-shortest"});
   }
-  command += " -filter_complex \"" + filters + "\" -map \"[v]\"";
-  if (withMusic) command += " -map \"[a]\"";
+  command.insert(command.end(), {"-vf", "vflip,format=yuv420p"});
   if (EndsWith(options.capture, ".webm"))
-    command += " -c:v libvpx-vp9 -b:v 0 -crf 33 -deadline realtime -cpu-used 8 -row-mt 1 -c:a libopus -b:a 160k";
+    command.insert(command.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "33", "-deadline", "realtime",
+                                   "-cpu-used", "8", "-row-mt", "1", "-c:a", "libopus", "-b:a", "160k", "-f", "webm"});
   else
-    command += " -c:v libx264 -preset veryfast -crf 18 -c:a aac -b:a 192k";
-  char seconds[32];
-  std::snprintf(seconds, sizeof(seconds), "%.3f", duration);
-  command += std::string(" -t ") + seconds + " " + ShellQuote(options.capture);
+    command.insert(command.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", "-b:a",
+                                   "192k", "-f", EndsWith(options.capture, ".mkv") ? "matroska" : "mp4"});
+  command.push_back(output);
   return command;
+}
+
+// Whether the music can go into a video: the same decoder as the player's,
+// so a file the player would play silent is left out here too, with a word.
+bool MusicUsable() {
+  const std::string music = System::NarrowPath(kMusicFile);
+  DecodedAudio decoded;
+  std::string error;
+  if (DecodeMp3File(music.c_str(), 44100, decoded, error)) return true;
+  std::fprintf(stderr, "demoplayer: the video has no sound: cannot use music file %s: %s\n", music.c_str(),
+               error.c_str());
+  return false;
+}
+
+// The demo's length as Timeline::Build adds it up, known before anything loads.
+float DemoLength() {
+  float total = 0;
+  for (const TimelineDocument& document : kTimelineDocuments) total += document.duration;
+  return total;
 }
 
 }  // namespace
@@ -82,6 +149,8 @@ std::string VideoCommand(const Options& options, float musicStart, double durati
 int RunFrame(const Options& options) {
   Session session;
   if (!OpenOffscreen(options, session)) return 1;
+  size_t entry = session.timeline.Select(options.frameTime);
+  if (ReportWhatDidNotBuild(session, entry, entry)) return 1;
   session.RenderFrame(options.frameTime);
   std::vector<uint8_t> pixels(size_t(options.width) * options.height * 4);
   session.ReadPixels(pixels.data());
@@ -93,23 +162,38 @@ int RunFrame(const Options& options) {
 }
 
 int RunCapture(const Options& options) {
-  Session session;
-  if (!OpenOffscreen(options, session)) return 1;
-  float end = options.to >= 0 ? options.to : session.timeline.total;
   // The end is inclusive; compare the frame times as rendered (float), so an
   // end such as 10.4 that float cannot hold exactly still gets its frame.
+  const float end = options.to >= 0 ? options.to : DemoLength();
   int frames = 0;
   while (float(options.from + double(frames) / options.fps) <= end) ++frames;
+  if (frames == 0) {
+    std::fprintf(stderr, "demoplayer: nothing to capture: --from %g is past the end of the demo (%g s)\n%s",
+                 double(options.from), double(end), Usage());
+    return 2;
+  }
+  // SIGINT, SIGTERM and SIGHUP end the capture early with what was written so far.
+  InstallQuitSignalHandlers();
+
+  Session session;
+  if (!OpenOffscreen(options, session)) return 1;
+  const float lastTime = float(options.from + double(frames - 1) / options.fps);
+  if (ReportWhatDidNotBuild(session, session.timeline.Select(options.from), session.timeline.Select(lastTime)))
+    return 1;
 
   bool video = EndsWith(options.capture, ".mp4") || EndsWith(options.capture, ".mkv") ||
                EndsWith(options.capture, ".webm");
-  FILE* pipe = nullptr;
+  StagedFile staged;
+  PipedProcess encoder;
   if (video) {
+    std::string error;
+    if (!staged.Begin(options.capture, error)) {
+      std::fprintf(stderr, "demoplayer: cannot write %s: %s\n", options.capture.c_str(), error.c_str());
+      return 1;
+    }
     float musicStart = session.timeline.entries.size() > 1 ? session.timeline.entries[1].start : 0;
-    std::string command = VideoCommand(options, musicStart, double(frames) / options.fps);
-    pipe = popen(command.c_str(), "w");
-    if (!pipe) {
-      std::fprintf(stderr, "demoplayer: cannot start ffmpeg\n");
+    if (!encoder.Start(VideoCommand(options, musicStart, MusicUsable(), staged.Path()), error)) {
+      std::fprintf(stderr, "demoplayer: cannot start ffmpeg: %s\n", error.c_str());
       return 1;
     }
   } else {
@@ -121,9 +205,8 @@ int RunCapture(const Options& options) {
     }
   }
 
-  // SIGINT/SIGTERM (handlers installed with the window) end the capture
-  // early with what was written so far. An ffmpeg that ended first then
-  // fails our write instead of killing us with SIGPIPE.
+  // An encoder that ended first then fails our write instead of killing us
+  // with SIGPIPE.
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<uint8_t> pixels(size_t(options.width) * options.height * 4);
   auto began = std::chrono::steady_clock::now();
@@ -133,8 +216,8 @@ int RunCapture(const Options& options) {
     float t = float(options.from + double(k) / options.fps);
     session.RenderFrame(t);
     session.ReadPixels(pixels.data());
-    if (pipe) {
-      ok = fwrite(pixels.data(), 1, pixels.size(), pipe) == pixels.size();
+    if (video) {
+      ok = encoder.Write(pixels.data(), pixels.size());
     } else {
       char name[32];
       std::snprintf(name, sizeof(name), "/%06d.png", k);
@@ -143,12 +226,29 @@ int RunCapture(const Options& options) {
     if (ok) ++written;
     ShowProgress(k + 1, frames, began);
   }
-  if (pipe && pclose(pipe) != 0) ok = false;
-  if (QuitSignalReceived()) {
-    std::fprintf(stdout, "\n");
+  const bool interrupted = QuitSignalReceived();
+  if (interrupted) std::fprintf(stdout, "\n");
+  if (video) {
+    // The encoder finishes what it was given; a further signal, or an
+    // encoder that does not end, gives up the file.
+    std::string error;
+    bool finished = encoder.Finish(QuitSignalCount(), 60, error) && written > 0;
+    if (finished && !staged.Commit(error)) finished = false;
+    if (!finished) {
+      staged.Abandon();
+      if (interrupted) {
+        std::fprintf(stderr, "demoplayer: interrupted; %s not written\n", options.capture.c_str());
+        return ExitCodeAfterQuitSignal(1);
+      }
+      std::fprintf(stderr, "demoplayer: writing %s failed%s%s\n", options.capture.c_str(),
+                   error.empty() ? "" : ": ffmpeg ", error.c_str());
+      return 1;
+    }
+  }
+  if (interrupted) {
     std::fprintf(stderr, "demoplayer: interrupted; %s holds the first %d of %d frames\n", options.capture.c_str(),
                  written, frames);
-    return 0;
+    return ExitCodeAfterQuitSignal(1);
   }
   if (!ok) {
     std::fprintf(stderr, "demoplayer: writing %s failed\n", options.capture.c_str());

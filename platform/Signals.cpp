@@ -6,9 +6,11 @@
 namespace {
 
 volatile std::sig_atomic_t quitSignal = 0;
+volatile std::sig_atomic_t quitSignalCount = 0;
 
 void OnQuitSignal(int signal) {
   if (quitSignal == 0) quitSignal = signal;
+  quitSignalCount = quitSignalCount + 1;
 }
 
 }  // namespace
@@ -25,6 +27,11 @@ bool QuitSignalReceived() { return quitSignal != 0; }
 
 int QuitSignalNumber() { return quitSignal; }
 
+int QuitSignalCount() { return quitSignalCount; }
+
 int ExitCodeAfterQuitSignal(int otherwise) { return quitSignal != 0 ? 128 + quitSignal : otherwise; }
 
-void ClearQuitSignal() { quitSignal = 0; }
+void ClearQuitSignal() {
+  quitSignal = 0;
+  quitSignalCount = 0;
+}

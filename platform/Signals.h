@@ -14,6 +14,10 @@ bool QuitSignalReceived();
 // The first quit signal received, 0 for none.
 int QuitSignalNumber();
 
+// How many quit signals have arrived (a second one can end a wait that the
+// first one started).
+int QuitSignalCount();
+
 // 128 + QuitSignalNumber() after a quit signal, else `otherwise`.
 int ExitCodeAfterQuitSignal(int otherwise);
 

@@ -486,7 +486,7 @@ TEST_F(PlayerEndToEnd, CaptureOneSecondIntoMp4WithTheMusicStartingAtTenSeconds) 
   EXPECT_NEAR(SoundOnset(audio.out, 8000, 16), 0.5, 0.04);
 }
 
-TEST_F(PlayerEndToEnd, CaptureEndsEarlyOnSigintKeepingTheFramesWritten) {
+TEST_F(PlayerEndToEnd, CaptureEndsEarlyOnSigintKeepingTheFramesWrittenAndExits130) {
   // The whole timeline at 30 fps is 1452 frames; the capture is interrupted
   // once a few are on disk.
   const char* script = R"(
@@ -507,7 +507,7 @@ ls frames | wc -l
   ChildProcessResult result = RunChildProcess(child);
   ASSERT_TRUE(result.exited) << Describe(result);
   std::smatch parts;
-  ASSERT_TRUE(std::regex_search(result.out, parts, std::regex("capture exit 0\\n *([0-9]+)\\n"))) << Describe(result);
+  ASSERT_TRUE(std::regex_search(result.out, parts, std::regex("capture exit 130\\n *([0-9]+)\\n"))) << Describe(result);
   const int files = std::stoi(parts[1]);
   EXPECT_GE(files, 6);
   EXPECT_LT(files, 1452);

@@ -1,0 +1,50 @@
+// A program run with a pipe to its standard input (the video encoder of
+// --capture), in its own process group so that a Ctrl-C at the terminal
+// reaches only the player, which then ends the child itself.
+//
+// No wait here is without a way out: writing gives up when a quit signal
+// arrives, and Finish gives up when one arrives (or a deadline passes) while
+// the child is still running; the child's whole group is then killed.
+//
+// Ownership: the object owns the child; destroying it while the child runs
+// kills the child's group and reaps it.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+class PipedProcess {
+ public:
+  PipedProcess() = default;
+  ~PipedProcess();
+  PipedProcess(const PipedProcess&) = delete;
+  PipedProcess& operator=(const PipedProcess&) = delete;
+
+  // Starts argv[0] (looked up on PATH) with argv; false with a reason in
+  // error when it cannot be started.
+  bool Start(const std::vector<std::string>& argv, std::string& error);
+
+  // Writes all of data to the child's input. False when the child stopped
+  // reading (it ended or failed) or a quit signal arrived before all of it
+  // was taken.
+  bool Write(const void* data, size_t size);
+
+  // Closes the child's input and waits for it to end. True when it exited
+  // with status 0. The wait ends early, killing the child's group, when a quit
+  // signal arrives after `signalsSeen` had arrived, or after `deadline`
+  // seconds; then false with the reason in error.
+  bool Finish(int signalsSeen, double deadline, std::string& error);
+
+  // Ends the child's group at once and reaps it (nothing if none runs).
+  void Kill();
+
+  pid_t Pid() const { return pid_; }
+
+ private:
+  void CloseInput();
+  pid_t pid_ = -1;
+  int input_ = -1;  // our end of the pipe to the child's standard input
+};
