@@ -82,6 +82,12 @@ class DrawingAPI {
   virtual void SetRenderState(const RenderState& state) = 0;
   // color: 0x00RRGGBB, alpha always 1.
   virtual void Clear(bool clearColor, bool clearDepth, uint32_t color) = 0;
+  // Clears only the colour inside the rectangle (pixels from the bottom left)
+  // of the current framebuffer, for flat overlays.
+  virtual void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) = 0;
+  // Reads the colour of framebuffer (0, 0, width, height) as RGBA8, bottom
+  // row first; framebuffer 0 reads the window's back buffer.
+  virtual void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) = 0;
   // Copies the colour of source (0, 0, sourceWidth, sourceHeight) into
   // destination (0, 0, destinationWidth, destinationHeight) with linear
   // filtering, resolving multisampled sources. Touches no cached binding.

@@ -556,6 +556,21 @@ void DrawingOpenGL::Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t
   glClear(mask);
 }
 
+void DrawingOpenGL::ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
+  // Scissoring is used nowhere else, so it is switched on only around the clear.
+  SetClearColor(color);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(x, y, width, height);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glDisable(GL_SCISSOR_TEST);
+}
+
+void DrawingOpenGL::ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) {
+  SetFramebuffer(framebuffer);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+}
+
 void DrawingOpenGL::BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth,
                                     int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight) {
   glBlitNamedFramebuffer(source, destination, 0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth,

@@ -75,6 +75,8 @@ class DrawingOpenGL : public DrawingAPI {
   void SetViewport(int32_t x, int32_t y, int32_t width, int32_t height, float depthNear, float depthFar) override;
   void SetRenderState(const RenderState& state) override;
   void Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t color) override;
+  void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) override;
+  void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) override;
   void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t destinationWidth, int32_t destinationHeight) override;
 

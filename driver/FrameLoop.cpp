@@ -1,5 +1,8 @@
 #include "driver/FrameLoop.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "drawing/DrawingAPI.h"
 #include "nodes/SceneTime.h"
 
@@ -21,37 +24,128 @@ void FrameLoop::StartMusicAt(float t) {
   musicStarted = true;
 }
 
+void FrameLoop::SetRange(float from, float to) {
+  rangeFrom = from;
+  rangeTo = to;
+}
+
+bool FrameLoop::PositionMusic(float t) {
+  float first = timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
+  musicStarted = t > first && t >= MusicStart();
+  float musicPosition = musicStarted ? t - MusicStart() : first;
+  return audio.SetPosition(music, audio.Seconds2Bytes(music, musicPosition));
+}
+
 void FrameLoop::Start(float startSeconds) {
   float first = timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
   musicStarted = false;
   if (startSeconds > first && startSeconds >= MusicStart()) StartMusicAt(startSeconds);
   else audio.SetPosition(music, audio.Seconds2Bytes(music, first));
+  paused = false;
   base = TimeBase(clock.Milliseconds(), startSeconds);
 }
 
+float FrameLoop::Now() { return paused ? pausedAt : ElapsedSeconds(clock.Milliseconds(), base); }
+
+void FrameLoop::SeekTo(float t) {
+  t = std::clamp(t, 0.0f, timeline.total);
+  audio.Pause(music);  // silent before the music's start, and while paused
+  if (!PositionMusic(t)) {
+    // The stream played to its end and freed itself: open a fresh one.
+    audio.FreeStream(music);
+    music = audio.CreateStreamFromFile(kMusicFile);
+    PositionMusic(t);
+  }
+  if (paused) {
+    pausedAt = t;
+    return;
+  }
+  if (musicStarted) audio.Play(music, false);
+  // Whole milliseconds never before t, so that seeking to an entry's start
+  // shows that entry.
+  int64_t milliseconds = std::llround(double(t) * 1000.0);
+  while (float(milliseconds) / 1000.0f < t) ++milliseconds;
+  base = clock.Milliseconds() - static_cast<uint32_t>(milliseconds);
+}
+
+void FrameLoop::TogglePause(float t) {
+  if (!paused) {
+    paused = true;
+    pausedAt = t;
+    audio.Pause(music);
+    return;
+  }
+  paused = false;
+  SeekTo(pausedAt);  // music and picture resume together from the held time
+}
+
+bool FrameLoop::HandleKeys(float& t) {
+  KeyPress press;
+  bool moved = false;
+  while (window.TakeKeyPress(press)) {
+    const float step = press.shift ? 5.0f : 1.0f;
+    const size_t entry = timeline.Select(t);
+    switch (press.key) {
+      case Key::Q: return false;
+      case Key::Space: TogglePause(t); break;
+      case Key::Left: SeekTo(t - step); break;
+      case Key::Right: SeekTo(t + step); break;
+      case Key::PageUp:
+        if (!timeline.entries.empty()) SeekTo(timeline.entries[entry > 0 ? entry - 1 : 0].start);
+        break;
+      case Key::PageDown:
+        if (entry + 1 < timeline.entries.size()) SeekTo(timeline.entries[entry + 1].start);
+        break;
+      case Key::Home: SeekTo(rangeFrom); break;
+      case Key::F:
+        window.ToggleFullscreen();
+        if (hooks) hooks->WindowChanged();
+        continue;
+      default:
+        if (hooks) hooks->KeyPressed(press, t);
+        continue;
+    }
+    t = Now();
+    moved = true;
+  }
+  if (moved) GetFrameEvent().Fire(t);
+  return true;
+}
+
 bool FrameLoop::Frame() {
-  float t = ElapsedSeconds(clock.Milliseconds(), base);
+  float t = Now();
   lastTime = t;
-  if (!musicStarted && t >= MusicStart()) StartMusicAt(t);
+  if (!musicStarted && !paused && t >= MusicStart()) StartMusicAt(t);
   GetFrameEvent().Fire(t);
   window.PumpMessage();
   if (window.EscapeState()) return false;
-  if (t > timeline.total) {
+  if (!HandleKeys(t)) return false;
+  if (t > RangeEnd()) {
     if (!loop) return false;
-    // A new round starts with the music silent: stop the old stream (unless
-    // it has ended and freed itself) and open a fresh one.
-    audio.FreeStream(music);
-    music = audio.CreateStreamFromFile(kMusicFile);
-    Start(0);
-    return Frame();
+    if (rangeFrom > 0 || rangeTo >= 0) {
+      // A rehearsed section: back to its start, the music repositioned.
+      SeekTo(rangeFrom);
+      t = Now();
+      GetFrameEvent().Fire(t);
+    } else {
+      // A new round starts with the music silent: stop the old stream
+      // (unless it has ended and freed itself) and open a fresh one.
+      audio.FreeStream(music);
+      music = audio.CreateStreamFromFile(kMusicFile);
+      Start(0);
+      return Frame();
+    }
   }
+  lastTime = t;
 
+  if (hooks) hooks->BeforeDraw(t);
   if (gDrawing) {
     gDrawing->SetFramebuffer(output.framebuffer);
     gDrawing->Clear(true, true, 0);
   }
   lastEntry = timeline.Select(t);
   timeline.RenderEntry(timeline.entries[lastEntry], t, output.renderTarget);
+  if (hooks) hooks->AfterDraw(t);
   window.Present(output.framebuffer, output.width, output.height);
   return true;
 }

@@ -3,10 +3,17 @@
 // and the end of the timeline, then clear, pick the entry, render, present.
 // Window, clock and audio come in through interfaces so tests can drive the
 // loop with a fixed-step clock.
+//
+// Keys while playing: Space pauses and resumes (the time base moves by the
+// pause), Left/Right seek 1 s (5 s with Shift), Page Up/Down go to the start
+// of the previous/next entry, Home to the start of the range, q ends like
+// Escape, f toggles fullscreen. Every seek positions the music as a start at
+// that time would. Other keys go to the hooks.
 #pragma once
 
 #include <cstdint>
 
+#include "driver/FrameHooks.h"
 #include "driver/Timeline.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -23,26 +30,44 @@ class FrameLoop {
   FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio, AudioStream music,
             const Output& output);
 
+  // Plays the section from..to of demo time (to below 0: the end of the
+  // timeline); with loop each round starts again at from. Home goes to from.
+  void SetRange(float from, float to);
   // Positions the music for a start at demo time startSeconds (playing at
   // once when the music would already be running) and takes the time base.
   void Start(float startSeconds);
-  // One frame; false when the loop ends (Escape, or past the end without
-  // looping), in which case nothing was drawn.
+  // One frame; false when the loop ends (Escape or q, or past the end
+  // without looping), in which case nothing was drawn.
   bool Frame();
   // Frames until Frame ends it or the window asks to quit.
   void Run();
 
-  bool loop = false;  // start again at the end instead of ending
+  // Goes to demo time t (held within the timeline), keeping pause as it is.
+  void SeekTo(float t);
+  void SetOutputFramebuffer(uint32_t framebuffer) { output.framebuffer = framebuffer; }
+
+  bool loop = false;              // start again at the end instead of ending
+  FrameHooks* hooks = nullptr;    // none: only the loop's own keys
 
   // What the last frame did, for tests.
   float lastTime = 0;
   size_t lastEntry = 0;
   bool musicStarted = false;
+  bool paused = false;
 
  private:
   float MusicStart() const;
   // Positions the music at demo time t and plays it.
   void StartMusicAt(float t);
+  float Now();
+  // Sets the music's position for demo time t and whether it runs there;
+  // false when the stream did not take it.
+  bool PositionMusic(float t);
+  void TogglePause(float t);
+  // Applies the pending key presses; false when one ends the loop. t follows
+  // any seek.
+  bool HandleKeys(float& t);
+  float RangeEnd() const { return rangeTo < 0 ? timeline.total : rangeTo; }
 
   Timeline& timeline;
   DisplayWindow& window;
@@ -51,4 +76,6 @@ class FrameLoop {
   AudioStream music;
   Output output;
   uint32_t base = 0;
+  float pausedAt = 0;  // the demo time held while paused
+  float rangeFrom = 0, rangeTo = -1;
 };

@@ -34,7 +34,9 @@ bool EndsWith(const std::string& text, const std::string& ending) {
 
 }  // namespace
 
-std::vector<std::string> LiveReload::Folders() const {
+std::vector<std::string> LiveReload::Folders() const { return SourceFolders(sources); }
+
+std::vector<std::string> SourceFolders(const LiveSources& sources) {
   std::vector<std::string> folders;
   auto add = [&](const std::string& folder) {
     for (const std::string& known : folders)

@@ -24,6 +24,9 @@ struct LiveSources {
 // The player's own files: the timeline table and the stub folder.
 LiveSources DemoSources();
 
+// The folders holding the sources, each once, with their trailing "/".
+std::vector<std::string> SourceFolders(const LiveSources& sources);
+
 class LiveReload {
  public:
   // renderTarget may be none (nothing is warmed up then).

@@ -46,6 +46,8 @@ const char* Usage() {
          "  --start SECONDS           begin at that demo time\n"
          "  --loop                    start again at the end instead of exiting\n"
          "  --mute                    open no audio device\n"
+         "  --from S --to E           play only that section (with --loop, again and again)\n"
+         "  --watch                   reload documents and stubs when they are saved; r reloads all\n"
          "  --frame SECONDS --out FILE.png\n"
          "                            render the frame of that demo time off-screen to a PNG\n"
          "  --capture OUT --fps N [--from S] [--to S]\n"
@@ -78,6 +80,8 @@ bool ParseOptions(int argc, const char* const* argv, Options& options, std::stri
       options.loop = true;
     } else if (arg == "--mute") {
       options.mute = true;
+    } else if (arg == "--watch") {
+      options.watch = true;
     } else if (arg == "--check") {
       check = true;
     } else if (arg == "--size") {

@@ -13,12 +13,13 @@ struct Options {
   float start = 0;                  // demo seconds
   bool loop = false;
   bool mute = false;
+  bool watch = false;  // reload documents and stubs when rewritten
 
   float frameTime = 0;   // --frame
   std::string out;       // --out (PNG) for --frame
   std::string capture;   // --capture: a folder, or a .mp4/.mkv/.webm file
   int fps = 0;
-  float from = 0;
+  float from = 0;         // --capture, or a section played (with --loop, rehearsed)
   float to = -1;         // below 0: the end of the timeline
 };
 

@@ -3,7 +3,9 @@
 
 #include "base/Logger.h"
 #include "driver/FrameLoop.h"
+#include "driver/LiveReload.h"
 #include "driver/Modes.h"
+#include "driver/PlayerHooks.h"
 #include "driver/Startup.h"
 #include "platform/Signals.h"
 
@@ -28,6 +30,7 @@ class NoAudio final : public AudioBackend {
   uint64_t Seconds2Bytes(AudioStream, double) override { return InvalidPosition; }
   bool SetPosition(AudioStream, uint64_t) override { return false; }
   bool Play(AudioStream, bool) override { return false; }
+  bool Pause(AudioStream) override { return false; }
   bool FreeStream(AudioStream) override { return false; }
   bool Free() override { return false; }
 };
@@ -40,6 +43,19 @@ int RunPlayer(const Options& options) {
     return 1;
   }
   InstallQuitSignalHandlers();  // before audio start-up, so an early SIGINT still ends cleanly
+  // Watching starts before loading, so that a file saved meanwhile is
+  // reloaded at the first frame.
+  std::unique_ptr<FileWatch> watch;
+  if (options.watch) {
+    watch = std::make_unique<FileWatch>();
+    for (const std::string& folder : SourceFolders(DemoSources())) {
+      std::string error;
+      if (!watch->AddFolder(folder, error)) {
+        std::fprintf(stderr, "demoplayer: --watch: %s\n", error.c_str());
+        return 1;
+      }
+    }
+  }
   std::unique_ptr<AudioBackend> audio;
   if (options.mute) audio = std::make_unique<NoAudio>();
   else audio = std::make_unique<AudioBackendSDL>();
@@ -74,7 +90,16 @@ int RunPlayer(const Options& options) {
     FrameLoop loop(session.timeline, *session.window, clock, *audio, music,
                    {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
     loop.loop = options.loop;
-    loop.Start(options.start);
+    PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
+                      {session.outputFramebuffer, session.width, session.height});
+    hooks.onWindowChanged = [&] {
+      session.FitOutputToWindow();
+      loop.SetOutputFramebuffer(session.outputFramebuffer);
+      hooks.SetOutputFramebuffer(session.outputFramebuffer);
+    };
+    loop.hooks = &hooks;
+    loop.SetRange(options.from, options.to);
+    loop.Start(options.from > options.start ? options.from : options.start);
     loop.Run();
   }
   audio->Free();

@@ -65,15 +65,23 @@ void Session::Load(bool showLoadingBar, bool loadTimeline) {
   if (showLoadingBar) DrawLoadingBar(2.0f / steps);
 
   renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
-  bool windowMatches = window->DrawableWidth() == width && window->DrawableHeight() == height &&
-                       std::string(window->VideoDriver()) != "offscreen";
-  if (!windowMatches && presentation.Create(width, height)) outputFramebuffer = presentation.Framebuffer();
-  renderTarget->SetOutputFramebuffer(outputFramebuffer);
+  ChooseOutput();
 
   if (!loadTimeline) return;
   timeline.Build([&](size_t done, size_t) {
     if (showLoadingBar) DrawLoadingBar((2.0f + float(done)) / steps);
   });
+}
+
+void Session::ChooseOutput() {
+  bool windowMatches = window->DrawableWidth() == width && window->DrawableHeight() == height &&
+                       std::string(window->VideoDriver()) != "offscreen";
+  if (!windowMatches && presentation.Create(width, height)) outputFramebuffer = presentation.Framebuffer();
+  renderTarget->SetOutputFramebuffer(outputFramebuffer);
+}
+
+void Session::FitOutputToWindow() {
+  if (outputFramebuffer == 0 && renderTarget) ChooseOutput();
 }
 
 void Session::RenderFrame(float t) {

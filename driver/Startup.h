@@ -26,6 +26,10 @@ class Session {
   // Renders the frame of demo time t (frame event, entry, scene-local time,
   // scene, post-processing) into the output framebuffer, without presenting.
   void RenderFrame(float t);
+  // After the window's drawable size changed: render into the presentation
+  // framebuffer (scaled when presented) once the window is not the render
+  // size any more.
+  void FitOutputToWindow();
   // Reads the output framebuffer (RGBA8, bottom row first) into pixels.
   void ReadPixels(uint8_t* pixels);
 
@@ -38,5 +42,6 @@ class Session {
 
  private:
   void DrawLoadingBar(float fraction);
+  void ChooseOutput();
   bool graphicsStarted = false;
 };

@@ -128,6 +128,13 @@ bool AudioBackendSDL::Play(AudioStream stream, bool restart) {
   return true;
 }
 
+bool AudioBackendSDL::Pause(AudioStream stream) {
+  Stream* found = Find(stream);
+  if (!found) return false;
+  found->playing.store(false);
+  return true;
+}
+
 bool AudioBackendSDL::FreeStream(AudioStream stream) {
   if (!Find(stream)) return false;
   std::unique_ptr<Stream> released;

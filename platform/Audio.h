@@ -49,6 +49,8 @@ class AudioBackend {
   // Starts playback at the current position, or at the start with restart.
   // Playing an already playing stream without restart changes nothing.
   virtual bool Play(AudioStream stream, bool restart) = 0;
+  // Stops playback, keeping the position (Play without restart resumes).
+  virtual bool Pause(AudioStream stream) = 0;
   // Stops the stream and releases its samples; its handle stops working.
   // False for a stream that is not there (for instance one that has already
   // played to its end and freed itself).
@@ -75,6 +77,7 @@ class AudioBackendSDL final : public AudioBackend {
   uint64_t Seconds2Bytes(AudioStream stream, double seconds) override;
   bool SetPosition(AudioStream stream, uint64_t bytes) override;
   bool Play(AudioStream stream, bool restart) override;
+  bool Pause(AudioStream stream) override;
   bool FreeStream(AudioStream stream) override;
   bool Free() override;
 

@@ -4,6 +4,7 @@
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
+#include <iterator>
 
 #include "base/Logger.h"
 #include "platform/PlatformLog.h"
@@ -36,12 +37,42 @@ void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event) {
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.quit = true;
       break;
-    case SDL_KEYDOWN:
-      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) state.escapePressed = true;
+    case SDL_KEYDOWN: {
+      if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
+        state.escapePressed = true;
+        break;
+      }
+      Key key;
+      switch (event.key.keysym.sym) {
+        case SDLK_SPACE: key = Key::Space; break;
+        case SDLK_LEFT: key = Key::Left; break;
+        case SDLK_RIGHT: key = Key::Right; break;
+        case SDLK_PAGEUP: key = Key::PageUp; break;
+        case SDLK_PAGEDOWN: key = Key::PageDown; break;
+        case SDLK_HOME: key = Key::Home; break;
+        case SDLK_q: key = Key::Q; break;
+        case SDLK_f: key = Key::F; break;
+        case SDLK_r: key = Key::R; break;
+        case SDLK_F12: key = Key::F12; break;
+        default: return;
+      }
+      // Holding a seek key keeps seeking; a held toggle must not flicker.
+      if (event.key.repeat && key != Key::Left && key != Key::Right) break;
+      if (state.keyCount == int(std::size(state.keys))) break;
+      state.keys[state.keyCount++] = {key, (event.key.keysym.mod & KMOD_SHIFT) != 0};
       break;
+    }
     default:
       break;
   }
+}
+
+bool TakeKeyPress(WindowInputState& state, KeyPress& press) {
+  if (state.keyCount == 0) return false;
+  press = state.keys[0];
+  for (int i = 1; i < state.keyCount; ++i) state.keys[i - 1] = state.keys[i];
+  --state.keyCount;
+  return true;
 }
 
 bool TakeEscapeState(WindowInputState& state, bool escapeDownNow) {
@@ -182,6 +213,8 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
   glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
   if (!doubleBuffered) glDrawBuffer(GL_FRONT);
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
+  window->windowedWidth_ = options.renderWidth;
+  window->windowedHeight_ = options.renderHeight;
   window->UpdateDrawableSize();
   InstallQuitSignalHandlers();
   return window;
@@ -215,6 +248,23 @@ bool DisplayWindowSDL::QuitRequested() const { return input_.quit || QuitSignalR
 bool DisplayWindowSDL::EscapeState() {
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
   return TakeEscapeState(input_, keys[SDL_SCANCODE_ESCAPE] != 0);
+}
+
+bool DisplayWindowSDL::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input_, press); }
+
+void DisplayWindowSDL::ToggleFullscreen() {
+  const bool fullscreen = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+  if (fullscreen) {
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowBordered(window_, SDL_TRUE);
+    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_ShowCursor(SDL_ENABLE);
+  } else {
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_ShowCursor(SDL_DISABLE);
+  }
+  UpdateDrawableSize();
 }
 
 void DisplayWindowSDL::BlitToWindow(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) {

@@ -27,6 +27,15 @@
 struct SDL_Window;
 union SDL_Event;
 
+// The keys the player reacts to while playing, besides Escape.
+enum class Key : uint8_t { Space, Left, Right, PageUp, PageDown, Home, Q, F, R, F12 };
+
+struct KeyPress {
+  Key key;
+  bool shift;  // either Shift key held
+  bool operator==(const KeyPress&) const = default;
+};
+
 class DisplayWindow {
  public:
   virtual ~DisplayWindow() = default;
@@ -37,6 +46,11 @@ class DisplayWindow {
   virtual bool QuitRequested() const = 0;
   // True if Escape is down now or was pressed since the previous call.
   virtual bool EscapeState() = 0;
+  // The oldest key press not yet taken, in the order they were pumped.
+  virtual bool TakeKeyPress(KeyPress&) { return false; }
+  // Between fullscreen (covering the desktop) and a window of the render
+  // size; the drawable size changes with it.
+  virtual void ToggleFullscreen() {}
 
   virtual int DrawableWidth() const = 0;
   virtual int DrawableHeight() const = 0;
@@ -79,11 +93,19 @@ LetterboxRect ComputeLetterbox(int sourceWidth, int sourceHeight, int targetWidt
 struct WindowInputState {
   bool quit = false;
   bool escapePressed = false;  // an Escape key-down since the last EscapeState
+  // Presses of the player's keys not taken yet; a full queue drops new ones.
+  KeyPress keys[16] = {};
+  int keyCount = 0;
 };
 
 // Applies one event to the state: SDL_QUIT or a window close sets quit, an
-// Escape key-down sets escapePressed; anything else is ignored.
+// Escape key-down sets escapePressed, a key-down of one of the player's keys
+// queues it (held-down repeats only for the seek keys); anything else is
+// ignored.
 void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event);
+
+// Takes the oldest queued key press; false when there is none.
+bool TakeKeyPress(WindowInputState& state, KeyPress& press);
 
 // Escape down now or pressed since the last call; forgets the press.
 bool TakeEscapeState(WindowInputState& state, bool escapeDownNow);
@@ -101,6 +123,8 @@ class DisplayWindowSDL final : public DisplayWindow {
   bool PumpMessage() override;
   bool QuitRequested() const override;
   bool EscapeState() override;
+  bool TakeKeyPress(KeyPress& press) override;
+  void ToggleFullscreen() override;
   int DrawableWidth() const override { return drawableWidth_; }
   int DrawableHeight() const override { return drawableHeight_; }
   void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) override;
@@ -121,6 +145,8 @@ class DisplayWindowSDL final : public DisplayWindow {
   uint32_t vertexArray_ = 0;
   int drawableWidth_ = 0;
   int drawableHeight_ = 0;
+  int windowedWidth_ = 0;  // the size to go back to when leaving fullscreen
+  int windowedHeight_ = 0;
   WindowInputState input_;
 };
 

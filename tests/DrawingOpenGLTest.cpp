@@ -154,6 +154,27 @@ TEST_F(DrawingOpenGLTest, MultisampleRenderTargetIsCompleteAndResolves) {
   for (Texture* texture : {depth, color, resolved}) manager->DestroyTexture(texture);
 }
 
+TEST_F(DrawingOpenGLTest, ARectangleClearTouchesOnlyItsRowsAndReadsBackBottomFirst) {
+  Texture* color = manager->CreateRenderTexture(4, 3, RGBA8, nullptr, false, false);
+  uint32_t framebuffer = drawing->CreateFramebuffer(0, color->handle, false, false);
+  drawing->Clear(true, false, 0x0000FF);
+  drawing->ClearRectangle(0, 2, 4, 1, 0xFF0000);  // the top row
+  drawing->SetFramebuffer(0);                     // reading binds the framebuffer itself
+  std::vector<uint8_t> pixels(4 * 3 * 4);
+  drawing->ReadPixels(framebuffer, 4, 3, pixels.data());
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) {
+      const uint8_t* p = &pixels[size_t(y * 4 + x) * 4];
+      const std::vector<uint8_t> expected = y == 2 ? std::vector<uint8_t>{255, 0, 0, 255}
+                                                   : std::vector<uint8_t>{0, 0, 255, 255};
+      EXPECT_EQ(std::vector<uint8_t>(p, p + 4), expected) << x << ", " << y;
+    }
+  EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST)) << "later clears would be cut";
+  drawing->SetFramebuffer(0);
+  drawing->DestroyFramebuffer(framebuffer);
+  manager->DestroyTexture(color);
+}
+
 // A lower-left triangle in an 8 x 8 target: pixel (1, 1) is inside, (6, 6) outside.
 class DrawingTriangleTest : public DrawingOpenGLTest {
  protected:

@@ -35,12 +35,20 @@ class ScriptedWindow final : public DisplayWindow {
   }
   bool QuitRequested() const override { return quit; }
   bool EscapeState() override { return escape; }
+  bool TakeKeyPress(KeyPress& press) override {
+    if (keys.empty()) return false;
+    press = keys.front();
+    keys.erase(keys.begin());
+    return true;
+  }
+  void ToggleFullscreen() override { ++toggles; }
   int DrawableWidth() const override { return 320; }
   int DrawableHeight() const override { return 180; }
   void Present(uint32_t, int, int) override { ++presents; }
 
   bool closeOnPump = false, quit = false, escape = false;
-  int pumps = 0, presents = 0;
+  int pumps = 0, presents = 0, toggles = 0;
+  std::vector<KeyPress> keys;
 };
 
 class RecordingAudio final : public AudioBackend {
@@ -54,10 +62,14 @@ class RecordingAudio final : public AudioBackend {
   uint64_t Seconds2Bytes(AudioStream, double seconds) override { return SecondsToStereo16Bytes(seconds, 44100); }
   bool SetPosition(AudioStream stream, uint64_t bytes) override {
     calls.push_back("SetPosition " + std::to_string(stream) + " " + std::to_string(bytes));
-    return true;
+    return stream != gone;
   }
   bool Play(AudioStream stream, bool restart) override {
     calls.push_back("Play " + std::to_string(stream) + (restart ? " restart" : ""));
+    return true;
+  }
+  bool Pause(AudioStream stream) override {
+    calls.push_back("Pause " + std::to_string(stream));
     return true;
   }
   bool FreeStream(AudioStream stream) override {
@@ -67,6 +79,7 @@ class RecordingAudio final : public AudioBackend {
   bool Free() override { return true; }
   std::vector<std::string> calls;
   AudioStream nextStream = 8;
+  AudioStream gone = 0;  // a stream that played to its end and freed itself
 };
 
 struct LoopFixture {
@@ -78,6 +91,11 @@ struct LoopFixture {
   bool FrameAt(uint32_t milliseconds) {
     clock.now = 5000 + milliseconds;
     return loop->Frame();
+  }
+  // A frame at the clock time given that sees the key pressed.
+  bool KeyAt(uint32_t milliseconds, Key key, bool shift = false) {
+    window.keys.push_back({key, shift});
+    return FrameAt(milliseconds);
   }
   Timeline timeline;
   SteppedClock clock;
@@ -194,6 +212,155 @@ TEST(FrameLoop, LoopingFreesTheOldStreamAndStartsAgainWithAFreshOne) {
   EXPECT_TRUE(f.FrameAt(2 * 48400));
   EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"SetPosition 8 1764000", "Play 8", "FreeStream 8", "CreateStream 9",
                                                      "SetPosition 9 0"}));
+}
+
+std::string MusicAt(AudioStream stream, double seconds) {
+  return "SetPosition " + std::to_string(stream) + " " + std::to_string(SecondsToStereo16Bytes(seconds, 44100));
+}
+
+TEST(FrameLoopKeys, PauseHoldsPictureAndMusicAndResumesBothFromTheHeldTime) {
+  LoopFixture f;
+  f.FrameAt(12000);
+  f.audio.calls.clear();
+  ASSERT_TRUE(f.KeyAt(12500, Key::Space));
+  EXPECT_TRUE(f.loop->paused);
+  EXPECT_EQ(f.audio.calls, std::vector<std::string>{"Pause 7"});
+  ASSERT_TRUE(f.FrameAt(30000));  // long after: still the held frame, and the loop goes on
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 12.5f);
+  EXPECT_EQ(f.loop->lastEntry, 1u);
+  EXPECT_EQ(f.window.presents, 3);
+
+  f.audio.calls.clear();
+  ASSERT_TRUE(f.KeyAt(60000, Key::Space));
+  EXPECT_FALSE(f.loop->paused);
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 12.5f);
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"Pause 7", MusicAt(7, 2.5), "Play 7"}));
+  ASSERT_TRUE(f.FrameAt(61000));  // the time base moved by the pause
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 13.5f);
+
+  // Paused before the music starts: resuming keeps it silent until 10 s.
+  LoopFixture early;
+  early.KeyAt(4000, Key::Space);
+  early.FrameAt(20000);
+  early.audio.calls.clear();
+  early.KeyAt(21000, Key::Space);
+  EXPECT_EQ(early.audio.calls, (std::vector<std::string>{"Pause 7", MusicAt(7, 0)}));
+  early.FrameAt(21000 + 6000);
+  EXPECT_EQ(early.audio.calls.back(), "Play 7");
+  EXPECT_FLOAT_EQ(early.loop->lastTime, 10.0f);
+}
+
+struct SeekCase {
+  const char* name;
+  uint32_t at;  // milliseconds of demo time when the key is seen
+  KeyPress press;
+  float to;      // demo time shown by that frame
+  bool music;    // music running there
+};
+void PrintTo(const SeekCase& seek, std::ostream* out) { *out << seek.name; }
+
+class FrameLoopSeek : public testing::TestWithParam<SeekCase> {};
+
+TEST_P(FrameLoopSeek, ShowsTheTargetAndPositionsTheMusicAsAStartThereWould) {
+  const SeekCase& seek = GetParam();
+  LoopFixture f;
+  f.FrameAt(seek.at - 1);
+  f.audio.calls.clear();
+  ASSERT_TRUE(f.KeyAt(seek.at, seek.press.key, seek.press.shift));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, seek.to);
+  EXPECT_EQ(f.loop->lastEntry, f.timeline.Select(seek.to));
+  EXPECT_EQ(f.loop->musicStarted, seek.music);
+  EXPECT_EQ(*GetSceneTimeNode().GetValue(), f.loop->lastTime - f.timeline.entries[f.loop->lastEntry].start);
+  // Entry keys go to the entry's start as the timeline holds it.
+  const Key key = seek.press.key;
+  const bool toEntry = key == Key::PageUp || key == Key::PageDown || key == Key::Home;
+  const float target = toEntry ? f.timeline.entries[f.loop->lastEntry].start : seek.to;
+  std::vector<std::string> music{"Pause 7", MusicAt(7, seek.music ? double(target - 10.0f) : 0.0)};
+  if (seek.music) music.push_back("Play 7");
+  EXPECT_EQ(f.audio.calls, music);
+
+  // The clock goes on from the target.
+  ASSERT_TRUE(f.FrameAt(seek.at + 250));
+  EXPECT_NEAR(f.loop->lastTime, seek.to + 0.25f, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, FrameLoopSeek,
+    testing::Values(SeekCase{"RightOneSecond", 12000, {Key::Right, false}, 13.0f, true},
+                    SeekCase{"LeftOneSecond", 12000, {Key::Left, false}, 11.0f, true},
+                    SeekCase{"ShiftLeftIntoTheSilence", 12000, {Key::Left, true}, 7.0f, false},
+                    SeekCase{"ShiftRightOutOfTheSilence", 6000, {Key::Right, true}, 11.0f, true},
+                    SeekCase{"LeftHeldAtTheStart", 500, {Key::Left, false}, 0.0f, false},
+                    SeekCase{"PageDownToTheNextEntry", 12000, {Key::PageDown, false}, 17.37f, true},
+                    SeekCase{"PageUpToThePreviousEntry", 20000, {Key::PageUp, false}, 10.0f, true},
+                    SeekCase{"PageUpInTheFirstEntry", 3000, {Key::PageUp, false}, 0.0f, false},
+                    SeekCase{"HomeRestarts", 30000, {Key::Home, false}, 0.0f, false}),
+    [](const testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
+
+class CountingHooks final : public FrameHooks {
+ public:
+  void BeforeDraw(float t) override { order += "before " + std::to_string(int(t)) + ";"; }
+  void AfterDraw(float t) override { order += "after " + std::to_string(int(t)) + ";"; }
+  void KeyPressed(const KeyPress& press, float t) override {
+    order += "key " + std::to_string(int(press.key)) + " " + std::to_string(int(t)) + ";";
+  }
+  void WindowChanged() override { order += "window;"; }
+  std::string order;
+};
+
+TEST(FrameLoopKeys, QuitsLikeEscapeTogglesTheWindowAndHandsOtherKeysToTheHooks) {
+  LoopFixture f;
+  CountingHooks hooks;
+  f.loop->hooks = &hooks;
+  ASSERT_TRUE(f.KeyAt(3000, Key::F));
+  EXPECT_EQ(f.window.toggles, 1);
+  ASSERT_TRUE(f.KeyAt(4000, Key::F12));
+  EXPECT_EQ(hooks.order, "window;before 3;after 3;key " + std::to_string(int(Key::F12)) + " 4;before 4;after 4;");
+
+  EXPECT_FALSE(f.KeyAt(5000, Key::Q));
+  EXPECT_EQ(f.window.presents, 2) << "q ends before drawing, like Escape";
+
+  // Page Down in the last entry has nowhere to go.
+  LoopFixture last;
+  last.FrameAt(40000);
+  last.audio.calls.clear();
+  ASSERT_TRUE(last.KeyAt(40100, Key::PageDown));
+  EXPECT_FLOAT_EQ(last.loop->lastTime, 40.1f);
+  EXPECT_TRUE(last.audio.calls.empty());
+}
+
+TEST(FrameLoopKeys, SeekingAfterTheMusicEndedOpensAFreshStream) {
+  LoopFixture f;
+  f.FrameAt(45000);
+  f.audio.gone = 7;
+  f.audio.calls.clear();
+  ASSERT_TRUE(f.KeyAt(45000, Key::Left, true));
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"Pause 7", MusicAt(7, 30), "FreeStream 7", "CreateStream 8",
+                                                     MusicAt(8, 30), "Play 8"}));
+}
+
+TEST(FrameLoopRange, ASectionLoopsWithTheMusicRepositionedEachRound) {
+  LoopFixture f;
+  f.loop->SetRange(12.0f, 14.0f);
+  f.loop->loop = true;
+  f.loop->Start(12.0f);
+  f.audio.calls.clear();
+  ASSERT_TRUE(f.FrameAt(2000));  // clock times from here on count from the start at 12 s
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 14.0f);
+  ASSERT_TRUE(f.FrameAt(2200));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 12.0f);
+  EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"Pause 7", MusicAt(7, 2), "Play 7"}));
+  ASSERT_TRUE(f.FrameAt(3000));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 12.8f);
+  ASSERT_TRUE(f.KeyAt(3000, Key::Home));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 12.0f);
+
+  // Without looping the section ends the run.
+  LoopFixture once;
+  once.loop->SetRange(12.0f, 14.0f);
+  once.loop->Start(12.0f);
+  EXPECT_TRUE(once.FrameAt(2000));
+  EXPECT_FALSE(once.FrameAt(2001));
 }
 
 class TimelineLoading : public testing::Test {

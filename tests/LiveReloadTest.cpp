@@ -17,6 +17,7 @@
 
 #include "base/System.h"
 #include "driver/LiveReload.h"
+#include "driver/PlayerHooks.h"
 #include "loader/UnloadDocument.h"
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"
@@ -108,7 +109,6 @@ class LiveReloadTest : public testing::Test {
   // A timeline of the given documents (written into the scratch folder), ten
   // seconds each.
   void Start(const std::vector<std::pair<std::string, std::string>>& documents) {
-    LiveSources sources;
     sources.stubFolder = System::WidePath((folder + "engine/").c_str());
     timeline.BuildEmpty(std::vector<float>(documents.size(), 10.0f));
     for (size_t i = 0; i < documents.size(); ++i) {
@@ -128,6 +128,7 @@ class LiveReloadTest : public testing::Test {
   std::unique_ptr<RenderTarget> renderTarget;
   Timeline timeline;
   std::unique_ptr<LiveReload> reload;
+  LiveSources sources;
   std::string folder;
 };
 
@@ -233,6 +234,82 @@ TEST_F(LiveReloadTest, PathsThatAreNoSourceAreIgnored) {
   EXPECT_FALSE(reload->HasError());
   EXPECT_EQ(timeline.entries[0].document, playing);
   EXPECT_EQ(reload->Folders(), (std::vector<std::string>{folder, folder + "engine/"}));
+}
+
+class SteppedClock final : public Clock {
+ public:
+  uint32_t now = 1000;
+  uint32_t Milliseconds() override { return now; }
+};
+
+TEST_F(LiveReloadTest, ThePlayerReloadsWhatTheWatchReportsAndBarsTheTopWhileAVersionIsRefused) {
+  Start({{"a.grf", SceneText(1)}});
+  SteppedClock clock;
+  FileWatch watch;
+  std::string error;
+  for (const std::string& watched : SourceFolders(sources)) ASSERT_TRUE(watch.AddFolder(watched, error)) << error;
+  PlayerHooks hooks(timeline, renderTarget.get(), clock, &watch, sources, {0, 64, 48});
+  auto bars = [&] {
+    drawing->calls.clear();
+    hooks.AfterDraw(1);
+    return drawing->CallsOf("ClearRectangle");
+  };
+
+  Write("a.grf", "{");
+  hooks.BeforeDraw(1);  // seen, still settling
+  EXPECT_FALSE(hooks.HasError());
+  clock.now += FileWatch::DefaultSettleMilliseconds;
+  hooks.BeforeDraw(1);
+  EXPECT_TRUE(hooks.HasError());
+  EXPECT_EQ(ScaleOf(timeline.entries[0]), 1.0f) << "the refused version replaced the one playing";
+  std::vector<DrawingCall> bar = bars();
+  ASSERT_EQ(bar.size(), 1u);
+  EXPECT_EQ(bar[0].arguments, (std::vector<int64_t>{0, 48 - PlayerHooks::BarHeight(48), 64,
+                                                    PlayerHooks::BarHeight(48), 0xe01818}));
+
+  Write("a.grf", SceneText(3));
+  hooks.BeforeDraw(1);
+  clock.now += FileWatch::DefaultSettleMilliseconds;
+  hooks.BeforeDraw(1);
+  EXPECT_FALSE(hooks.HasError());
+  EXPECT_EQ(ScaleOf(timeline.entries[0]), 3.0f);
+  EXPECT_TRUE(bars().empty());
+
+  // r reloads every source with nothing written.
+  Document* playing = timeline.entries[0].document;
+  hooks.KeyPressed({Key::R, false}, 1);
+  hooks.BeforeDraw(1);
+  EXPECT_NE(timeline.entries[0].document, playing);
+  EXPECT_EQ(ScaleOf(timeline.entries[0]), 3.0f);
+
+  // Without a watch nothing is reloaded, even with r.
+  PlayerHooks plain(timeline, renderTarget.get(), clock, nullptr, sources, {0, 64, 48});
+  playing = timeline.entries[0].document;
+  plain.KeyPressed({Key::R, false}, 1);
+  plain.BeforeDraw(1);
+  EXPECT_EQ(timeline.entries[0].document, playing);
+}
+
+TEST_F(LiveReloadTest, F12WritesTheFrameAsTheNextFreeNumberedShot) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(folder);
+  std::ofstream("shot-0001.png") << "someone else's";
+  SteppedClock clock;
+  PlayerHooks hooks(timeline, nullptr, clock, nullptr, sources, {7, 32, 18});
+  for (const char* expected : {"shot-0002.png", "shot-0003.png"}) {
+    drawing->calls.clear();
+    hooks.KeyPressed({Key::F12, false}, 1);
+    hooks.AfterDraw(1);
+    EXPECT_EQ(hooks.lastShot, expected);
+    EXPECT_EQ(drawing->CallsOf("ReadPixels").size(), 1u);
+    EXPECT_EQ(drawing->CallsOf("ReadPixels")[0].arguments, (std::vector<int64_t>{7, 32, 18}));
+  }
+  hooks.AfterDraw(1);  // one shot per press
+  EXPECT_EQ(drawing->CallsOf("ReadPixels").size(), 1u);
+  std::ifstream kept("shot-0001.png");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "someone else's");
+  EXPECT_GT(fs::file_size("shot-0003.png"), 0u);
+  fs::current_path(previous);
 }
 
 TEST_F(LiveReloadTest, AHundredReloadsOfTheShippedDataKeepNodesDeviceObjectsAndHeapFlat) {

@@ -30,6 +30,15 @@ SDL_Event KeyDown(SDL_Scancode scancode) {
   return event;
 }
 
+SDL_Event KeyDown(SDL_Keycode key, Uint16 mod, bool repeat) {
+  SDL_Event event = {};
+  event.type = SDL_KEYDOWN;
+  event.key.keysym.sym = key;
+  event.key.keysym.mod = mod;
+  event.key.repeat = repeat;
+  return event;
+}
+
 SDL_Event WindowEvent(Uint8 what) {
   SDL_Event event = {};
   event.type = SDL_WINDOWEVENT;
@@ -82,6 +91,33 @@ TEST(PlatformWindowInput, QuitAndEscapeFromEvents) {
   WindowInputState other;
   ApplyWindowEvent(other, Quit());
   EXPECT_TRUE(other.quit);
+}
+
+TEST(PlatformWindowInput, PlayerKeysQueueInOrderWithShiftAndRepeatsOnlyForSeeking) {
+  WindowInputState state;
+  for (const SDL_Event& event :
+       {KeyDown(SDLK_SPACE, KMOD_NONE, false), KeyDown(SDLK_SPACE, KMOD_NONE, true),  // held: once
+        KeyDown(SDLK_RIGHT, KMOD_LSHIFT, false), KeyDown(SDLK_RIGHT, KMOD_RSHIFT, true),  // held: seeks on
+        KeyDown(SDLK_a, KMOD_NONE, false), KeyDown(SDLK_LEFT, KMOD_NONE, false), KeyDown(SDLK_PAGEUP, KMOD_NONE, false),
+        KeyDown(SDLK_PAGEDOWN, KMOD_NONE, false), KeyDown(SDLK_HOME, KMOD_NONE, false),
+        KeyDown(SDLK_q, KMOD_NONE, false), KeyDown(SDLK_f, KMOD_NONE, false), KeyDown(SDLK_r, KMOD_NONE, false),
+        KeyDown(SDLK_F12, KMOD_NONE, false)})
+    ApplyWindowEvent(state, event);
+  EXPECT_FALSE(state.escapePressed);
+  const std::vector<KeyPress> expected = {
+      {Key::Space, false},    {Key::Right, true}, {Key::Right, true}, {Key::Left, false}, {Key::PageUp, false},
+      {Key::PageDown, false}, {Key::Home, false}, {Key::Q, false},    {Key::F, false},    {Key::R, false},
+      {Key::F12, false}};
+  std::vector<KeyPress> taken;
+  KeyPress press;
+  while (TakeKeyPress(state, press)) taken.push_back(press);
+  EXPECT_EQ(taken, expected);
+
+  // A full queue drops what comes after, never what is waiting.
+  for (int i = 0; i < 40; ++i) ApplyWindowEvent(state, KeyDown(i < 16 ? SDLK_LEFT : SDLK_RIGHT, KMOD_NONE, false));
+  int lefts = 0;
+  while (TakeKeyPress(state, press)) lefts += press.key == Key::Left;
+  EXPECT_EQ(lefts, 16);
 }
 
 TEST(PlatformClock, DemoTimeSurvivesTheWrap) {

@@ -160,6 +160,17 @@ class RecordingDrawing : public DrawingAPI {
   void Clear(bool clearColor, bool clearDepth, uint32_t color) override {
     Record("Clear", {clearColor, clearDepth, color});
   }
+  void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) override {
+    Record("ClearRectangle", {x, y, width, height, color});
+  }
+  // Reads as opaque grey.
+  void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) override {
+    Record("ReadPixels", {framebuffer, width, height});
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+      rgba[4 * i] = rgba[4 * i + 1] = rgba[4 * i + 2] = 128;
+      rgba[4 * i + 3] = 255;
+    }
+  }
   void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t destinationWidth, int32_t destinationHeight) override {
     Record("BlitFramebuffer", {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});

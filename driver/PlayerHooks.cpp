@@ -1,0 +1,72 @@
+#include "driver/PlayerHooks.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "base/Logger.h"
+#include "drawing/DrawingAPI.h"
+#include "platform/PlatformLog.h"
+#include "platform/PngWriter.h"
+
+PlayerHooks::PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& clock, FileWatch* watch,
+                         LiveSources sources, const Output& output)
+    : clock(clock), watch(watch), output(output) {
+  if (watch) reload = std::make_unique<LiveReload>(timeline, renderTarget, std::move(sources));
+}
+
+void PlayerHooks::BeforeDraw(float t) {
+  if (!reload) return;
+  changed.clear();
+  watch->Poll(clock.Milliseconds(), changed);
+  if (reloadAll) {
+    reloadAll = false;
+    reload->ReloadAll(t);
+    return;  // whatever the watch saw is in that
+  }
+  for (const std::string& path : changed) reload->FileChanged(path, t);
+}
+
+int PlayerHooks::BarHeight(int height) { return height / 120 > 3 ? height / 120 : 3; }
+
+void PlayerHooks::AfterDraw(float) {
+  if (shot) {
+    shot = false;
+    WriteShot();
+  }
+  if (!HasError() || !gDrawing) return;
+  const int bar = BarHeight(output.height);
+  gDrawing->SetFramebuffer(output.framebuffer);
+  gDrawing->ClearRectangle(0, output.height - bar, output.width, bar, 0xe01818);
+}
+
+void PlayerHooks::KeyPressed(const KeyPress& press, float) {
+  if (press.key == Key::R && reload) reloadAll = true;
+  if (press.key == Key::F12) shot = true;
+}
+
+void PlayerHooks::WindowChanged() {
+  if (onWindowChanged) onWindowChanged();
+}
+
+std::string PlayerHooks::NextShotName(int& next) {
+  for (;; ++next) {
+    char name[32];
+    std::snprintf(name, sizeof name, "shot-%04d.png", next);
+    struct stat status;
+    if (lstat(name, &status) != 0) {
+      ++next;
+      return name;
+    }
+  }
+}
+
+void PlayerHooks::WriteShot() {
+  if (!gDrawing) return;
+  std::vector<uint8_t> pixels(size_t(output.width) * size_t(output.height) * 4);
+  gDrawing->ReadPixels(output.framebuffer, output.width, output.height, pixels.data());
+  std::string name = NextShotName(nextShot);
+  if (!WritePng(name.c_str(), output.width, output.height, pixels.data(), true)) return;  // logged
+  lastShot = name;
+  Log(Info, PLATFORM_LOCATION("PlayerHooks::WriteShot"), "%s written", name.c_str());
+}
