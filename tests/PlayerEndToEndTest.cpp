@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -597,6 +598,80 @@ TEST_F(PlayerEndToEnd, PlayerUnderXvfbExitsZeroAtTheEndOfTheTimeline) {
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.exitCode, 0) << Describe(result);
   EXPECT_TRUE(fs::exists(AudioTripwire())) << "the player opened no audio device";
+}
+
+// ------------------------------------------------------------- live development
+
+// One line of tests/support/live_edit.py: a step, the milliseconds from the
+// file's close to the look that showed it (-1: never), and its probes.
+struct LiveStep {
+  long milliseconds = -1;
+  int rgb[4][3] = {};  // the picture (160, 60), top row (160, 1), corner (3, 0), row 8 (160, 8)
+};
+
+bool NearColour(const int rgb[3], const Colour& colour) {
+  const double expected[3] = {colour.r, colour.g, colour.b};
+  for (int c = 0; c < 3; ++c)
+    if (std::abs(rgb[c] - int(std::lround(expected[c] * 255))) > kTolerance) return false;
+  return true;
+}
+
+bool Red(const int rgb[3]) { return rgb[0] > 200 && rgb[1] < 60 && rgb[2] < 60; }
+
+std::string Rgb(const int rgb[3]) {
+  return std::to_string(rgb[0]) + " " + std::to_string(rgb[1]) + " " + std::to_string(rgb[2]);
+}
+
+TEST_F(PlayerEndToEnd, WatchingShowsARewrittenDocumentAndBarsABrokenOneUntilItIsFixed) {
+  SKIP_WITHOUT("xvfb-run");
+  SKIP_WITHOUT("python3");
+  // Entry 1 (megpirosodik) from 12 s; the section to 17 s loops so that the
+  // entry stays on screen however slow the machine is.
+  const Colour changed{0.45, 0.25, 0.05}, fixed{0.30, 0.10, 0.40};
+  WriteFile(folder / "changed.grf", SceneDocument({changed, kEntryColours[1].bottom}));
+  WriteFile(folder / "broken.grf", "{\"nodes\": [");
+  WriteFile(folder / "fixed.grf", SceneDocument({fixed, kEntryColours[1].bottom}));
+  ChildProcessResult result = RunUnderXvfb(
+      "exec python3 \"$PROBE\" \"$PLAYER\" --watch --windowed --size 320x180 --from 12 --to 17 --loop --mute",
+      {{"PROBE", (fs::path(DEMO_SOURCE_DIR) / "tests/support/live_edit.py").string()}}, 120);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  const std::string log = ReadFile(folder / "player.err");
+  EXPECT_TRUE(HasLine(result.out, "player exit 130")) << Describe(result) << log;
+
+  std::map<std::string, LiveStep> steps;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    std::istringstream fields(line);
+    std::string name, time;
+    LiveStep step;
+    fields >> name >> time;
+    for (auto& probe : step.rgb) fields >> probe[0] >> probe[1] >> probe[2];
+    if (!fields) continue;
+    step.milliseconds = time == "timeout" ? -1 : std::stol(time);
+    steps[name] = step;
+  }
+  ASSERT_EQ(steps.size(), 4u) << Describe(result);
+  ASSERT_TRUE(NearColour(steps["shown"].rgb[0], kEntryColours[1].top)) << Rgb(steps["shown"].rgb[0]);
+
+  const LiveStep& afterChange = steps["changed"];
+  EXPECT_TRUE(NearColour(afterChange.rgb[0], changed)) << Rgb(afterChange.rgb[0]);
+  EXPECT_GE(afterChange.milliseconds, 0);
+  EXPECT_LE(afterChange.milliseconds, 2000) << "the change took too long to show";
+  EXPECT_FALSE(Red(afterChange.rgb[1]));
+
+  const LiveStep& afterBreak = steps["broken"];
+  EXPECT_GE(afterBreak.milliseconds, 0) << "no red bar";
+  EXPECT_TRUE(Red(afterBreak.rgb[2])) << "the bar runs along the whole top: " << Rgb(afterBreak.rgb[2]);
+  EXPECT_FALSE(Red(afterBreak.rgb[3])) << "the bar is thin";
+  EXPECT_TRUE(NearColour(afterBreak.rgb[0], changed)) << "the broken version replaced the picture: "
+                                                     << Rgb(afterBreak.rgb[0]);
+  EXPECT_NE(log.find("data/megpirosodik.grf: NOT LOADED; the previous version goes on"), std::string::npos) << log;
+
+  const LiveStep& afterFix = steps["fixed"];
+  EXPECT_GE(afterFix.milliseconds, 0);
+  EXPECT_LE(afterFix.milliseconds, 2000);
+  EXPECT_TRUE(NearColour(afterFix.rgb[0], fixed)) << Rgb(afterFix.rgb[0]);
+  EXPECT_FALSE(Red(afterFix.rgb[1])) << "the bar stayed after the fix";
 }
 
 struct WindowFailureCase {
