@@ -64,6 +64,10 @@ class DrawingAPI {
 
   virtual uint32_t CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample,
                                  bool repeat) = 0;
+  // A texture that is only ever drawn into and sampled at level 0: one level,
+  // linear filtering, clamped. Multisampled ones are as CreateTexture makes
+  // them. Never give it data: it has no chain to regenerate.
+  virtual uint32_t CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) = 0;
   virtual void DestroyTexture(uint32_t texture) = 0;
   virtual void UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format,
                                  const void* pixels) = 0;

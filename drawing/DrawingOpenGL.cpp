@@ -398,20 +398,25 @@ void DrawingOpenGL::DefineImage(int32_t width, int32_t height, int32_t format, c
   glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-uint32_t DrawingOpenGL::CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample,
-                                      bool repeat) {
+uint32_t DrawingOpenGL::CreateMultisampleTexture(int32_t width, int32_t height, int32_t format) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   BindActiveTextureUnit(0);
-  if (multisample) {
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
-    if (const TextureFormatGL* gl = FindTextureFormat(format))
-      glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, multisampleCount, gl->internalFormat, width, height,
-                              GL_FALSE);
-    glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
-    boundTexturesMultisample[0] = 0;
-    return texture;
-  }
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, texture);
+  if (const TextureFormatGL* gl = FindTextureFormat(format))
+    glTexImage2DMultisample(GL_TEXTURE_2D_MULTISAMPLE, multisampleCount, gl->internalFormat, width, height,
+                            GL_FALSE);
+  glBindTexture(GL_TEXTURE_2D_MULTISAMPLE, 0);
+  boundTexturesMultisample[0] = 0;
+  return texture;
+}
+
+uint32_t DrawingOpenGL::CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample,
+                                      bool repeat) {
+  if (multisample) return CreateMultisampleTexture(width, height, format);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  BindActiveTextureUnit(0);
   BindTexture2D(texture);
   GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -419,6 +424,25 @@ uint32_t DrawingOpenGL::CreateTexture(int32_t width, int32_t height, int32_t for
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
   DefineImage(width, height, format, nullptr);
+  return texture;
+}
+
+// Render targets are written at level 0 and sampled there only: a chain would
+// be allocated, filled once by glGenerateMipmap and never looked at again.
+uint32_t DrawingOpenGL::CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format,
+                                                  bool multisample) {
+  if (multisample) return CreateMultisampleTexture(width, height, format);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  BindActiveTextureUnit(0);
+  BindTexture2D(texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  if (const TextureFormatGL* gl = FindTextureFormat(format))
+    glTexImage2D(GL_TEXTURE_2D, 0, gl->internalFormat, width, height, 0, gl->pixelFormat, gl->pixelType, nullptr);
   return texture;
 }
 

@@ -60,6 +60,7 @@ class DrawingOpenGL : public DrawingAPI {
   void RenderInstanced(uint32_t indexBuffer, uint32_t count, int32_t primitive, uint32_t instances) override;
 
   uint32_t CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample, bool repeat) override;
+  uint32_t CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) override;
   void DestroyTexture(uint32_t texture) override;
   void UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format,
                          const void* pixels) override;
@@ -92,6 +93,7 @@ class DrawingOpenGL : public DrawingAPI {
   void SetCullMode(int32_t mode);
   void SetBlendMode(int32_t mode);
   void DefineImage(int32_t width, int32_t height, int32_t format, const void* pixels);
+  uint32_t CreateMultisampleTexture(int32_t width, int32_t height, int32_t format);
   void ForgetBuffer(uint32_t buffer);
 
   // The state cache.

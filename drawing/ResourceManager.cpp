@@ -68,6 +68,17 @@ Texture* ResourceManager::CreateRenderTexture(int32_t width, int32_t height, int
   return texture;
 }
 
+Texture* ResourceManager::CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format,
+                                                    bool multisample) {
+  auto* texture = new Texture;
+  texture->format = format;
+  texture->width = width;
+  texture->height = height;
+  texture->handle = drawing.CreateRenderTargetTexture(width, height, format, multisample);
+  texture->multisample = multisample;
+  return texture;
+}
+
 void ResourceManager::DestroyTexture(Texture* texture) {
   if (!texture) return;
   drawing.DestroyTexture(texture->handle);

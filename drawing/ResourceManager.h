@@ -40,6 +40,8 @@ class ResourceManager {
   // texture holds none.
   Texture* CreateRenderTexture(int32_t width, int32_t height, int32_t format, const uint8_t* pixels,
                                bool multisample, bool repeat);
+  // Only drawn into and sampled at level 0 (DrawingAPI::CreateRenderTargetTexture).
+  Texture* CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample);
   // No effect for nullptr.
   void DestroyTexture(Texture* texture);
 

@@ -15,11 +15,11 @@ void RenderTarget::Resize(vec2 newSize) {
   size = newSize;
   int32_t width = static_cast<int32_t>(size.x);
   int32_t height = static_cast<int32_t>(size.y);
-  depthTexture = gResourceManager->CreateRenderTexture(width, height, Depth32F, nullptr, true, false);
-  colorTexture = gResourceManager->CreateRenderTexture(width, height, RGBA16F, nullptr, true, false);
+  depthTexture = gResourceManager->CreateRenderTargetTexture(width, height, Depth32F, true);
+  colorTexture = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, true);
   sceneFramebuffer = gDrawing->CreateFramebuffer(depthTexture->handle, colorTexture->handle, false, true);
   for (int i = 0; i < 3; ++i) {
-    blurTextures[i] = gResourceManager->CreateRenderTexture(width, height, RGBA16F, nullptr, false, false);
+    blurTextures[i] = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, false);
     blurFramebuffers[i] = gDrawing->CreateFramebuffer(0, blurTextures[i]->handle, false, false);
   }
 }

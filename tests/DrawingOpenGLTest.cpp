@@ -113,6 +113,46 @@ TEST_F(DrawingOpenGLTest, TexturesSampleTrilinearlyAndRepeatOnlyWhenAsked) {
   }
 }
 
+// Render-target textures are drawn into and read at level 0 only; a chain on
+// them costs memory and a generate pass for nothing. Document textures keep theirs.
+TEST_F(DrawingOpenGLTest, RenderTargetTexturesHaveOneLevelAndDocumentTexturesAChain) {
+  struct Case {
+    const char* what;
+    Texture* texture;
+    GLint minFilter;
+    GLint level1Width;  // 0: the level does not exist
+  };
+  const Case cases[] = {
+      {"document", manager->CreateTexture(8, 4, RGBA8, Owned(std::vector<uint8_t>(8 * 4 * 4, 7))),
+       GL_LINEAR_MIPMAP_LINEAR, 4},
+      {"render texture", manager->CreateRenderTexture(8, 4, RGBA16F, nullptr, false, false), GL_LINEAR_MIPMAP_LINEAR,
+       4},
+      {"render target", manager->CreateRenderTargetTexture(8, 4, RGBA16F, false), GL_LINEAR, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(TextureParameter(c.texture->handle, GL_TEXTURE_MIN_FILTER), c.minFilter);
+    EXPECT_EQ(TextureParameter(c.texture->handle, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+    EXPECT_EQ(TextureParameter(c.texture->handle, GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
+    GLint width = -1;
+    glGetTextureLevelParameteriv(c.texture->handle, 1, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, c.level1Width);
+    // Complete: drawable into and sampled without a chain.
+    uint32_t framebuffer = drawing->CreateFramebuffer(0, c.texture->handle, false, false);
+    EXPECT_EQ(glCheckNamedFramebufferStatus(framebuffer, GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    drawing->SetFramebuffer(0);
+    drawing->DestroyFramebuffer(framebuffer);
+    manager->DestroyTexture(c.texture);
+  }
+  Texture* multisampled = manager->CreateRenderTargetTexture(8, 4, Depth32F, true);
+  GLint samples = 0;
+  glGetTextureLevelParameteriv(multisampled->handle, 0, GL_TEXTURE_SAMPLES, &samples);
+  EXPECT_EQ(samples, drawing->MultisampleCount());
+  EXPECT_TRUE(multisampled->multisample);
+  manager->DestroyTexture(multisampled);
+}
+
 TEST_F(DrawingOpenGLTest, UpdateTextureRegionReplacesARectangle) {
   Texture* texture = manager->CreateTexture(2, 2, RGBA8, Owned(std::vector<uint8_t>(16, 0)));
   const uint8_t bgra[] = {1, 2, 3, 4};

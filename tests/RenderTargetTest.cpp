@@ -51,13 +51,13 @@ class RenderTargetTest : public testing::Test {
   // The calls that make a target of that size, given its handles.
   static std::vector<DrawingCall> Creation(const RenderTarget& target, int64_t w, int64_t h) {
     std::vector<DrawingCall> calls = {
-        {"CreateTexture", {w, h, Depth32F, 1, 0, target.depthTexture->handle}, {}, {}},
-        {"CreateTexture", {w, h, RGBA16F, 1, 0, target.colorTexture->handle}, {}, {}},
+        {"CreateRenderTargetTexture", {w, h, Depth32F, 1, target.depthTexture->handle}, {}, {}},
+        {"CreateRenderTargetTexture", {w, h, RGBA16F, 1, target.colorTexture->handle}, {}, {}},
         {"CreateFramebuffer",
          {target.depthTexture->handle, target.colorTexture->handle, 0, 1, target.sceneFramebuffer}, {}, {}},
     };
     for (int i = 0; i < 3; ++i) {
-      calls.push_back({"CreateTexture", {w, h, RGBA16F, 0, 0, target.blurTextures[i]->handle}, {}, {}});
+      calls.push_back({"CreateRenderTargetTexture", {w, h, RGBA16F, 0, target.blurTextures[i]->handle}, {}, {}});
       calls.push_back(
           {"CreateFramebuffer", {0, target.blurTextures[i]->handle, 0, 0, target.blurFramebuffers[i]}, {}, {}});
     }

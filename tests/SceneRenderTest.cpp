@@ -132,6 +132,19 @@ TEST_F(SceneRenderTest, TheQuadShowsItsColourInTheMiddleAndTheCornersStayBlack) 
   EXPECT_EQ(image, first);
 }
 
+// The blur chain samples its textures at level 0 only: any chain on them would
+// be allocated and generated for nothing.
+TEST_F(SceneRenderTest, TheRenderTargetsSampledTexturesHaveNoMipChain) {
+  RenderFrame();
+  for (const Texture* texture : target->blurTextures) {
+    GLint levels = -1, minFilter = 0;
+    glGetTextureLevelParameteriv(texture->handle, 1, GL_TEXTURE_WIDTH, &levels);
+    glGetTextureParameteriv(texture->handle, GL_TEXTURE_MIN_FILTER, &minFilter);
+    EXPECT_EQ(levels, 0);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+  }
+}
+
 TEST_F(SceneRenderTest, AFloatChangeReachesTheUniformWithoutARebuild) {
   RenderFrame();
   uint32_t program = pass->GetProgram();

@@ -124,6 +124,12 @@ class RecordingDrawing : public DrawingAPI {
     Record("CreateTexture", {width, height, format, multisample, repeat, handle});
     return handle;
   }
+  uint32_t CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) override {
+    uint32_t handle = NewHandle();
+    liveObjects.insert(handle);
+    Record("CreateRenderTargetTexture", {width, height, format, multisample, handle});
+    return handle;
+  }
   void DestroyTexture(uint32_t texture) override {
     liveObjects.erase(texture);
     Record("DestroyTexture", {texture});
