@@ -84,7 +84,10 @@ int RunPlayer(const Options& options) {
       audio->Free();
       return 1;
     }
-    session.Load(true);
+    if (!session.Load(true)) {  // the viewer quit while loading
+      audio->Free();
+      return ExitCodeAfterQuitSignal(0);
+    }
 
     ClockSDL clock;
     FrameLoop loop(session.timeline, *session.window, clock, *audio, music,

@@ -53,7 +53,15 @@ void Session::DrawLoadingBar(float fraction) {
   window->Present(0, w, h);
 }
 
-void Session::Load(bool showLoadingBar, bool loadTimeline) {
+bool Session::ViewerQuit() {
+  if (viewerQuit) return true;
+  while (window->PumpMessage()) {
+  }
+  viewerQuit = window->QuitRequested() || window->EscapeState();
+  return viewerQuit;
+}
+
+bool Session::Load(bool showLoadingBar, bool loadTimeline) {
   InitGraphics();
   graphicsStarted = true;
   gDrawing->ResetState();
@@ -61,16 +69,21 @@ void Session::Load(bool showLoadingBar, bool loadTimeline) {
   if (showLoadingBar) DrawLoadingBar(0.05f);
   LoadStubs();
   if (showLoadingBar) DrawLoadingBar(1.0f / steps);
-  gPostProcessor->Prepare();  // compile now rather than in the first frame
+  LoadStop stop;
+  if (showLoadingBar) stop = [this] { return ViewerQuit(); };
+  gPostProcessor->Prepare(stop);  // compile now rather than in the first frame
+  if (viewerQuit || (showLoadingBar && ViewerQuit())) return false;
   if (showLoadingBar) DrawLoadingBar(2.0f / steps);
 
   renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
   ChooseOutput();
 
-  if (!loadTimeline) return;
-  timeline.Build([&](size_t done, size_t) {
-    if (showLoadingBar) DrawLoadingBar((2.0f + float(done)) / steps);
-  });
+  if (!loadTimeline) return true;
+  return timeline.Build(
+      [&](size_t done, size_t) {
+        if (showLoadingBar) DrawLoadingBar((2.0f + float(done)) / steps);
+      },
+      stop);
 }
 
 void Session::ChooseOutput() {

@@ -21,8 +21,10 @@ class Session {
   bool OpenOffscreen(int renderWidth, int renderHeight);
   // Graphics start-up, stubs, post-processor, render target and (unless
   // told otherwise) the timeline. With a loading bar, progress is drawn into
-  // the window between steps.
-  void Load(bool showLoadingBar, bool loadTimeline = true);
+  // the window between steps, and the viewer can quit meanwhile (closing the
+  // window, Escape, a quit signal): loading then stops between documents or
+  // passes and Load returns false.
+  bool Load(bool showLoadingBar, bool loadTimeline = true);
   // Renders the frame of demo time t (frame event, entry, scene-local time,
   // scene, post-processing) into the output framebuffer, without presenting.
   void RenderFrame(float t);
@@ -43,5 +45,8 @@ class Session {
  private:
   void DrawLoadingBar(float fraction);
   void ChooseOutput();
+  // Reads the window's pending events; true once the viewer has asked to quit.
+  bool ViewerQuit();
   bool graphicsStarted = false;
+  bool viewerQuit = false;
 };

@@ -38,28 +38,33 @@ void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder) {
   }
 }
 
-void LoadScene(TimelineEntry& entry, const wchar_t* path) {
+bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop) {
   std::unique_ptr<char[]> text(System::ReadFile(path));
-  if (!text) return;
+  if (!text) return true;
   entry.document = LoadDocument(text.get());
-  if (!entry.document || entry.document->graphs.GetNodes().empty()) return;
+  if (!entry.document || entry.document->graphs.GetNodes().empty()) return true;
   Graph* graph = entry.document->graphs.GetNodeAt(0);
   for (Node* node : graph->nodes.GetNodes()) {
-    node->Evaluate();
+    if (stop && stop()) return false;
+    node->Evaluate();  // a pass compiles its programs here
     if (node->GetName() == "MainScene") entry.scene = dynamic_cast<SceneNode*>(node);
   }
+  return true;
 }
 
-void Timeline::Build(const Progress& progress) {
+bool Timeline::Build(const Progress& progress, const LoadStop& stop) {
   const size_t count = std::size(kTimelineDocuments);
   for (size_t i = 0; i < count; ++i) {
+    if (stop && stop()) return false;
     TimelineEntry entry;
-    LoadScene(entry, kTimelineDocuments[i].file);
+    const bool complete = LoadScene(entry, kTimelineDocuments[i].file, stop);
     entry.start = total;
     total += kTimelineDocuments[i].duration;
     entries.push_back(entry);
+    if (!complete) return false;
     if (progress) progress(i + 1, count);
   }
+  return true;
 }
 
 void Timeline::BuildEmpty(const std::vector<float>& durations) {

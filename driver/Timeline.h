@@ -38,16 +38,21 @@ void LoadStubs();
 // "/") into any library.
 void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder);
 
+// Asked between documents and between the nodes (passes) of a document
+// while loading; true stops the load there.
+using LoadStop = std::function<bool()>;
+
 // Fills an entry's document and scene; a missing or broken document leaves
-// both none, and the entry shows black.
-void LoadScene(TimelineEntry& entry, const wchar_t* path);
+// both none, and the entry shows black. False when stop ended it early.
+bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop = {});
 
 class Timeline {
  public:
   // Called after each loaded document with (done, total) for progress display.
   using Progress = std::function<void(size_t done, size_t total)>;
 
-  void Build(const Progress& progress = {});
+  // False when stop ended it early (the entries are then incomplete).
+  bool Build(const Progress& progress = {}, const LoadStop& stop = {});
   // Entries without loading (tests): starts accumulate from the durations.
   void BuildEmpty(const std::vector<float>& durations);
 

@@ -217,10 +217,19 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
   window->windowedHeight_ = options.renderHeight;
   window->UpdateDrawableSize();
   InstallQuitSignalHandlers();
+  SDL_AddEventWatch(WatchEvent, window.get());
   return window;
 }
 
+// Called by SDL as each event is queued, on the thread that reads the window
+// system (ours: events are read only while we pump).
+int DisplayWindowSDL::WatchEvent(void* window, SDL_Event* event) {
+  ApplyWindowEvent(static_cast<DisplayWindowSDL*>(window)->input_, *event);
+  return 1;
+}
+
 DisplayWindowSDL::~DisplayWindowSDL() {
+  SDL_DelEventWatch(WatchEvent, this);
   // The vertex array goes with the context.
   if (context_) SDL_GL_DeleteContext(context_);
   if (window_) SDL_DestroyWindow(window_);  // also gives the display its mode back
@@ -235,8 +244,7 @@ void DisplayWindowSDL::UpdateDrawableSize() {
 
 bool DisplayWindowSDL::PumpMessage() {
   SDL_Event event;
-  if (!SDL_PollEvent(&event)) return false;
-  ApplyWindowEvent(input_, event);
+  if (!SDL_PollEvent(&event)) return false;  // the watch has already applied it
   // Polling processed every pending window-system event, so SDL already knows
   // the current size even while resize events wait in the queue.
   UpdateDrawableSize();

@@ -43,10 +43,12 @@ class DisplayWindow {
   // Handles at most one pending window-system event; true if there was one.
   virtual bool PumpMessage() = 0;
   // Set by closing the window, SDL_QUIT, SIGINT or SIGTERM; never cleared.
+  // Seen as soon as the event arrives, however many events queue before it.
   virtual bool QuitRequested() const = 0;
-  // True if Escape is down now or was pressed since the previous call.
+  // True if Escape is down now or was pressed since the previous call. A
+  // press counts when its event arrives, not when PumpMessage dequeues it.
   virtual bool EscapeState() = 0;
-  // The oldest key press not yet taken, in the order they were pumped.
+  // The oldest key press not yet taken, in the order they arrived.
   virtual bool TakeKeyPress(KeyPress&) { return false; }
   // Between fullscreen (covering the desktop) and a window of the render
   // size; the drawable size changes with it.
@@ -101,7 +103,8 @@ struct WindowInputState {
 // Applies one event to the state: SDL_QUIT or a window close sets quit, an
 // Escape key-down sets escapePressed, a key-down of one of the player's keys
 // queues it (held-down repeats only for the seek keys); anything else is
-// ignored.
+// ignored. The window applies each event as SDL queues it (an event watch),
+// so a press behind a queue of mouse motion still ends the next frame.
 void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event);
 
 // Takes the oldest queued key press; false when there is none.
@@ -139,6 +142,7 @@ class DisplayWindowSDL final : public DisplayWindow {
  private:
   DisplayWindowSDL() = default;
   void UpdateDrawableSize();
+  static int WatchEvent(void* window, SDL_Event* event);
 
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;  // SDL_GLContext

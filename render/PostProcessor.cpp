@@ -53,9 +53,10 @@ int32_t PostProcessor::DownsampleLevels(int32_t width) {
   return static_cast<int32_t>(levels);
 }
 
-bool PostProcessor::Prepare() {
+bool PostProcessor::Prepare(const std::function<bool()>& stop) {
   bool ready = true;
   for (Pass* pass : {&horizontalFirst, &horizontal, &vertical, &blend}) {
+    if (stop && stop()) return false;
     pass->Evaluate();
     ready = ready && pass->IsReady();
   }

@@ -8,6 +8,7 @@
 // filled, deleted first at graphics tear-down. It owns its passes and quad.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "render/GlobalUniforms.h"
@@ -28,8 +29,9 @@ class PostProcessor {
 
   // ceil(log2(width / 256)) + 1, at least 1.
   static int32_t DownsampleLevels(int32_t width);
-  // Builds every pass now (start-up); true when all four are ready.
-  bool Prepare();
+  // Builds every pass now (start-up); true when all four are ready. A stop
+  // check, asked before each pass, can end it early (false then).
+  bool Prepare(const std::function<bool()>& stop = {});
 
   Pass horizontalFirst;
   Pass horizontal;

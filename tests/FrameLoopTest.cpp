@@ -6,6 +6,8 @@
 #include <string>
 #include <unistd.h>
 
+#include <SDL2/SDL.h>
+
 #include "driver/FrameLoop.h"
 #include "drawing/ResourceManager.h"
 #include "nodes/SceneTime.h"
@@ -141,6 +143,40 @@ TEST(FrameLoop, EndOfTimelineEndsBeforeDrawing) {
   EXPECT_EQ(drawing.calls.size(), calls);  // no clear after the end
   EXPECT_EQ(f.window.presents, 1);
   gDrawing = nullptr;
+}
+
+// The real window: Escape behind a queue of mouse motion ends the very next
+// frame, not one frame per queued event later.
+TEST(FrameLoop, EscapeBehindQueuedEventsEndsTheNextFrame) {
+  WindowOptions options;
+  options.renderWidth = 320;
+  options.renderHeight = 180;
+  options.offscreen = true;
+  std::string error;
+  std::unique_ptr<DisplayWindowSDL> window = DisplayWindowSDL::Create(options, error);
+  ASSERT_TRUE(window) << error;
+  while (window->PumpMessage()) {
+  }
+  Timeline timeline;
+  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+  SteppedClock clock;
+  RecordingAudio audio;
+  FrameLoop loop(timeline, *window, clock, audio, 7, {nullptr, 0, 320, 180});
+  loop.Start(0);
+  for (int i = 0; i < 50; ++i) {
+    SDL_Event motion = {};
+    motion.type = SDL_MOUSEMOTION;
+    motion.motion.x = i;
+    ASSERT_EQ(SDL_PushEvent(&motion), 1);
+  }
+  SDL_Event escape = {};
+  escape.type = SDL_KEYDOWN;
+  escape.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+  ASSERT_EQ(SDL_PushEvent(&escape), 1);
+  clock.now += 20;
+  EXPECT_FALSE(loop.Frame());
+  while (window->PumpMessage()) {
+  }
 }
 
 TEST(FrameLoop, EscapeEndsAndQuitFinishesTheFrame) {
@@ -391,6 +427,41 @@ TEST_F(TimelineLoading, StubNamesComeFromFileNames) {
   EXPECT_EQ(gStubLibrary->GetStub("anything"), nullptr);
   EXPECT_EQ(gStubLibrary->GetStub("notes"), nullptr);
   EXPECT_NE(gPostProcessor, nullptr);
+}
+
+// Quitting while loading: the stop check is asked before each node of a
+// document is built and before each document; loading ends at the first yes.
+TEST_F(TimelineLoading, StopEndsLoadingBetweenNodesAndBetweenDocuments) {
+  const std::string document = R"({"nodes": [
+    {"node": "Document", "id": 1, "slots": {"graphs": [2]}},
+    {"node": "Graph", "id": 2, "slots": {"nodes": [3, 4]}},
+    {"node": "Float", "id": 3, "value": 1},
+    {"node": "Scene", "id": 4, "name": "MainScene"}]})";
+  for (const char* file : {"data/megtolt.grf", "data/megpirosodik.grf", "data/end.grf"}) Write(file, document);
+  struct Case {
+    int stopAtCheck;      // the check (counted from 1) that says stop; 0 never
+    size_t entries;       // entries made
+    size_t loaded;        // documents loaded whole (progress reported)
+    bool lastHasScene;    // the last entry's MainScene was reached
+  };
+  // Checks per document: one before it, one before each of its 2 nodes.
+  const Case cases[] = {{0, 3, 3, true},  {1, 0, 0, false}, {2, 1, 0, false},
+                        {3, 1, 0, false}, {4, 1, 1, true},  {7, 2, 2, true}};
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.stopAtCheck);
+    Timeline timeline;
+    int checks = 0;
+    size_t progressed = 0;
+    const bool complete = timeline.Build([&](size_t done, size_t) { progressed = done; },
+                                         [&] { return ++checks == test.stopAtCheck; });
+    EXPECT_EQ(complete, test.stopAtCheck == 0);
+    ASSERT_EQ(timeline.entries.size(), test.entries);
+    if (test.entries) {
+      EXPECT_EQ(timeline.entries.back().scene != nullptr, test.lastHasScene);
+    }
+    EXPECT_EQ(checks, test.stopAtCheck == 0 ? 9 : test.stopAtCheck);
+    EXPECT_EQ(progressed, test.loaded);
+  }
 }
 
 TEST_F(TimelineLoading, LaterMainSceneWinsAndMissingDocumentsShowBlack) {

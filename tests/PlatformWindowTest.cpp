@@ -176,18 +176,19 @@ TEST_F(PlatformWindowTest, OffscreenContextIsCore45WithAVertexArrayBound) {
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
-TEST_F(PlatformWindowTest, PumpHandlesOneEventPerCall) {
+// Escape and quit count when the event is queued: the one-event-per-frame
+// pump would otherwise see them only after everything queued before them.
+TEST_F(PlatformWindowTest, EscapeAndQuitCountWhenQueuedNotWhenDequeued) {
   SDL_Event escape = KeyDown(SDL_SCANCODE_ESCAPE);
   SDL_Event quit = Quit();
   ASSERT_EQ(SDL_PushEvent(&escape), 1);
   ASSERT_EQ(SDL_PushEvent(&quit), 1);
-  EXPECT_FALSE(window->EscapeState());
-  EXPECT_TRUE(window->PumpMessage());
-  EXPECT_FALSE(window->QuitRequested());  // the quit is still queued
-  EXPECT_TRUE(window->EscapeState());
-  EXPECT_FALSE(window->EscapeState());
-  EXPECT_TRUE(window->PumpMessage());
   EXPECT_TRUE(window->QuitRequested());
+  EXPECT_TRUE(window->EscapeState());
+  EXPECT_FALSE(window->EscapeState());  // reported once
+  EXPECT_TRUE(window->PumpMessage());   // one event per call
+  EXPECT_FALSE(window->EscapeState());  // dequeuing the press does not count it again
+  EXPECT_TRUE(window->PumpMessage());
   EXPECT_FALSE(window->PumpMessage());
 }
 
