@@ -143,7 +143,14 @@ void LogWide(LogLevel level, const wchar_t* location, const wchar_t* format, ...
   Deliver(level, line);
 }
 
+namespace {
+LogLevel gDebugOutputMinimum = Info;
+}  // namespace
+
+void SetDebugOutputMinimum(LogLevel minimum) { gDebugOutputMinimum = minimum; }
+
 void DebugOutputListener(LogRecord record) {
+  if (record.level < gDebugOutputMinimum) return;
   char utf8[LogBufferSize * 4 + 2];
   size_t length = 0;
   AppendUtf8(record.text, utf8, sizeof(utf8) - 1, length);

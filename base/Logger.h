@@ -32,8 +32,10 @@ void Log(LogLevel level, const wchar_t* location, const char* format, ...)
 void LogWide(LogLevel level, const wchar_t* location, const wchar_t* format, ...);
 
 // The platform's debug output: the record's text as UTF-8 on standard error,
-// then a newline.
+// then a newline; records below the minimum level (Info until set) are
+// skipped, so that a player can stay quiet when all is well.
 void DebugOutputListener(LogRecord record);
+void SetDebugOutputMinimum(LogLevel minimum);
 Delegate<LogRecord> DebugOutputDelegate();
 
 // Narrow text to wide: valid UTF-8 sequences are decoded, any other byte

@@ -10,6 +10,7 @@
 
 #include "base/Logger.h"
 #include "base/System.h"
+#include "driver/DataFolder.h"
 #include "driver/Modes.h"
 #include "driver/Startup.h"
 #include "graph/NodeClass.h"
@@ -83,9 +84,9 @@ int RunCheck(const Options& options) {
   std::map<std::type_index, std::string> classNames = ClassNames();
   for (const TimelineDocument& document : kTimelineDocuments) {
     TimelineEntry entry;
-    LoadScene(entry, document.file);
+    LoadScene(entry, DataPath(document.file).c_str());
     std::vector<std::string> documentErrors = errors.Take();
-    std::string path = System::NarrowPath(document.file);
+    std::string path = System::NarrowPath(DataPath(document.file).c_str());
     if (!entry.document) {
       std::printf("%s: NOT LOADED\n", path.c_str());
       PrintErrors(documentErrors);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "driver/DataFolder.h"
 #include "drawing/DrawingAPI.h"
 #include "nodes/SceneTime.h"
 
@@ -53,7 +54,7 @@ void FrameLoop::SeekTo(float t) {
   if (!PositionMusic(t)) {
     // The stream played to its end and freed itself: open a fresh one.
     audio.FreeStream(music);
-    music = audio.CreateStreamFromFile(kMusicFile);
+    music = audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
     PositionMusic(t);
   }
   if (paused) {
@@ -131,7 +132,7 @@ bool FrameLoop::Frame() {
       // A new round starts with the music silent: stop the old stream
       // (unless it has ended and freed itself) and open a fresh one.
       audio.FreeStream(music);
-      music = audio.CreateStreamFromFile(kMusicFile);
+      music = audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
       Start(0);
       return Frame();
     }

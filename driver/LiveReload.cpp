@@ -4,6 +4,7 @@
 
 #include "base/Logger.h"
 #include "base/System.h"
+#include "driver/DataFolder.h"
 #include "loader/UnloadDocument.h"
 #include "nodes/SceneTime.h"
 #include "platform/PlatformLog.h"
@@ -13,8 +14,8 @@
 
 LiveSources DemoSources() {
   LiveSources sources;
-  for (const TimelineDocument& document : kTimelineDocuments) sources.documents.push_back(document.file);
-  sources.stubFolder = kStubFolder;
+  for (const TimelineDocument& document : kTimelineDocuments) sources.documents.push_back(DataPath(document.file));
+  sources.stubFolder = DataPath(kStubFolder);
   return sources;
 }
 

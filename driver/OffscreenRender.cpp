@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/System.h"
+#include "driver/DataFolder.h"
 #include "driver/Modes.h"
 #include "driver/Startup.h"
 #include "platform/Mp3Decoder.h"
@@ -63,13 +64,13 @@ std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
     std::string missing;
     for (const char* name : kPostProcessingStubs)
       if (!gStubLibrary || !gStubLibrary->GetStub(name))
-        missing += (missing.empty() ? "" : ", ") + System::NarrowPath(kStubFolder) + name + ".shader";
+        missing += (missing.empty() ? "" : ", ") + System::NarrowPath(DataPath(kStubFolder).c_str()) + name + ".shader";
     problems.push_back(missing.empty() ? "the post-processing does not build"
                                        : "the post-processing does not build (missing " + missing + ")");
   }
   for (size_t i = first; i <= last && i < session.timeline.entries.size(); ++i) {
     const TimelineEntry& entry = session.timeline.entries[i];
-    const std::string path = System::NarrowPath(kTimelineDocuments[i].file);
+    const std::string path = System::NarrowPath(DataPath(kTimelineDocuments[i].file).c_str());
     if (!entry.document) {
       problems.push_back(path + (access(path.c_str(), F_OK) == 0 ? " did not load" : " is missing"));
       continue;
@@ -108,7 +109,7 @@ std::vector<std::string> VideoCommand(const Options& options, float musicStart, 
   if (withMusic) {
     double offset = double(musicStart) - double(options.from);  // video seconds until the music starts
     if (offset < 0) command.insert(command.end(), {"-ss", std::to_string(-offset)});
-    command.insert(command.end(), {"-i", System::NarrowPath(kMusicFile)});
+    command.insert(command.end(), {"-i", System::NarrowPath(DataPath(kMusicFile).c_str())});
     int delay = offset > 0 ? int(std::lround(offset * 1000)) : 0;
     command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-af",
                                    "adelay=" + std::to_string(delay) + "|" + std::to_string(delay) + ",apad",
@@ -128,7 +129,7 @@ std::vector<std::string> VideoCommand(const Options& options, float musicStart, 
 // Whether the music can go into a video: the same decoder as the player's,
 // so a file the player would play silent is left out here too, with a word.
 bool MusicUsable() {
-  const std::string music = System::NarrowPath(kMusicFile);
+  const std::string music = System::NarrowPath(DataPath(kMusicFile).c_str());
   DecodedAudio decoded;
   std::string error;
   if (DecodeMp3File(music.c_str(), 44100, decoded, error)) return true;

@@ -1,10 +1,15 @@
 #include "driver/Options.h"
 #include "driver/Modes.h"
 
+#include <getopt.h>
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -36,16 +41,138 @@ bool ParseSize(const char* text, int& width, int& height) {
   return ParseInt(w.c_str(), 16, 8192, width) && ParseInt(x + 1, 16, 8192, height);
 }
 
+bool EndsWith(const std::string& text, const char* ending) {
+  size_t n = std::strlen(ending);
+  return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
+}
+
+// The modes an option changes, as bits.
+enum ModeBits : unsigned { Play = 1, Frame = 2, Capture = 4, Check = 8, Rendering = Play | Frame | Capture | Check };
+
+enum OptionId : int {
+  kHelp = 'h', kVersion = 'V', kVerbose = 'v', kQuiet = 'q',
+  kData = 256, kWindowed, kSize, kStart, kLoop, kMute, kVsync, kDisplay, kListAudioDevices, kAudioDevice,
+  kVolume, kWatch, kFrame, kOut, kCapture, kFps, kFrom, kTo, kCheck,
+};
+
+struct OptionRule {
+  option longOption;
+  unsigned modes;  // where it applies; 0: anywhere
+};
+
+const OptionRule kOptionRules[] = {
+    {{"help", no_argument, nullptr, kHelp}, 0},
+    {{"version", no_argument, nullptr, kVersion}, 0},
+    {{"verbose", no_argument, nullptr, kVerbose}, 0},
+    {{"quiet", no_argument, nullptr, kQuiet}, 0},
+    {{"data", required_argument, nullptr, kData}, 0},
+    {{"windowed", no_argument, nullptr, kWindowed}, Play},
+    {{"size", required_argument, nullptr, kSize}, Rendering},
+    {{"start", required_argument, nullptr, kStart}, Play},
+    {{"loop", no_argument, nullptr, kLoop}, Play},
+    {{"mute", no_argument, nullptr, kMute}, Play},
+    {{"vsync", required_argument, nullptr, kVsync}, Play},
+    {{"display", required_argument, nullptr, kDisplay}, Play},
+    {{"list-audio-devices", no_argument, nullptr, kListAudioDevices}, 0},
+    {{"audio-device", required_argument, nullptr, kAudioDevice}, Play},
+    {{"volume", required_argument, nullptr, kVolume}, Play},
+    {{"watch", no_argument, nullptr, kWatch}, Play},
+    {{"frame", required_argument, nullptr, kFrame}, Frame},
+    {{"out", required_argument, nullptr, kOut}, Frame},
+    {{"capture", required_argument, nullptr, kCapture}, Capture},
+    {{"fps", required_argument, nullptr, kFps}, Capture},
+    {{"from", required_argument, nullptr, kFrom}, Play | Capture},
+    {{"to", required_argument, nullptr, kTo}, Play | Capture},
+    {{"check", no_argument, nullptr, kCheck}, Check},
+};
+
+const OptionRule* FindRule(int id) {
+  for (const OptionRule& rule : kOptionRules)
+    if (rule.longOption.val == id) return &rule;
+  return nullptr;
+}
+
+std::string Spelling(int id) {
+  const OptionRule* rule = FindRule(id);
+  return rule ? std::string("--") + rule->longOption.name : std::string("-") + char(id);
+}
+
+const char* ModeName(unsigned mode) {
+  switch (mode) {
+    case Frame: return "--frame";
+    case Capture: return "--capture";
+    case Check: return "--check";
+    default: return "playing";
+  }
+}
+
+std::string ModeNames(unsigned modes) {
+  std::string names;
+  for (unsigned mode : {Play, Frame, Capture, Check})
+    if (modes & mode) names += (names.empty() ? "" : ", ") + std::string(ModeName(mode));
+  return names;
+}
+
+// A name with a dot but none of the video endings is neither a folder nor a
+// video we can write.
+bool IsUnsupportedCaptureFile(const std::string& path) {
+  if (EndsWith(path, ".mp4") || EndsWith(path, ".mkv") || EndsWith(path, ".webm")) return false;
+  struct stat info;
+  if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
+  size_t slash = path.find_last_of('/');
+  std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
+  return last.find('.') != std::string::npos && last != "." && last != "..";
+}
+
+// Reads one option's value into options; false when the value is refused.
+bool ApplyValue(int id, const char* value, Options& options, std::string& why) {
+  switch (id) {
+    case kData: options.dataFolder = value; return *value != 0;
+    case kSize:
+      why = " (WxH, each from 16 to 8192)";
+      options.sizeGiven = true;
+      return ParseSize(value, options.width, options.height);
+    case kStart: why = " (seconds from 0)"; return ParseFloat(value, options.start) && options.start >= 0;
+    case kVsync:
+      why = " (on or off)";
+      options.vsync = std::strcmp(value, "on") == 0;
+      return options.vsync || std::strcmp(value, "off") == 0;
+    case kDisplay: why = " (a monitor number from 0)"; return ParseInt(value, 0, 63, options.display);
+    case kAudioDevice: options.audioDevice = value; return *value != 0;
+    case kVolume: why = " (0 to 100)"; return ParseInt(value, 0, 100, options.volume);
+    case kFrame: why = " (seconds from 0)"; return ParseFloat(value, options.frameTime) && options.frameTime >= 0;
+    case kOut: options.out = value; return *value != 0;
+    case kCapture: options.capture = value; return *value != 0;
+    case kFps: why = " (a whole number from 1 to 240)"; return ParseInt(value, 1, 240, options.fps);
+    case kFrom: why = " (seconds from 0)"; return ParseFloat(value, options.from) && options.from >= 0;
+    case kTo: why = " (seconds from 0)"; return ParseFloat(value, options.to) && options.to >= 0;
+    default: return false;
+  }
+}
+
+std::string FormatSeconds(float seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", double(seconds));
+  return text;
+}
+
 }  // namespace
 
 const char* Usage() {
-  return "usage: demoplayer [options]   (run from the folder that holds data/)\n"
+  return "usage: demoplayer [options]\n"
          "  (no options)              play the demo fullscreen at 1920x1080 with music\n"
-         "  --windowed                a window of the render size instead of fullscreen\n"
+         "  --data DIR                the folder of the demo's documents, stubs and music\n"
+         "                            (default: data/ here, beside the program, or installed)\n"
+         "  --windowed                a window instead of fullscreen\n"
          "  --size WxH                render size (default 1920x1080)\n"
          "  --start SECONDS           begin at that demo time\n"
          "  --loop                    start again at the end instead of exiting\n"
          "  --mute                    open no audio device\n"
+         "  --vsync on|off            wait for the display's refresh (default on)\n"
+         "  --display N               the monitor for fullscreen (default 0)\n"
+         "  --list-audio-devices      list the audio output devices and exit\n"
+         "  --audio-device N|NAME     play on that device (default: the system's)\n"
+         "  --volume 0-100            music volume in percent (default 100)\n"
          "  --from S --to E           play only that section (with --loop, again and again)\n"
          "  --watch                   reload documents and stubs when they are saved; r reloads all\n"
          "  --frame SECONDS --out FILE.png\n"
@@ -55,85 +182,137 @@ const char* Usage() {
          "                            folder (numbered PNGs) or a .mp4/.mkv/.webm file (with music)\n"
          "  --check                   load stubs and documents, build every pass, report; exit 1\n"
          "                            on any missing part, failed pass or error line\n"
-         "  --help, --version\n";
+         "  -v, --verbose             print every log line, not only warnings and errors\n"
+         "  -q, --quiet               print errors only\n"
+         "  -h, --help, -V, --version\n"
+         "Options take their value as --opt VALUE or --opt=VALUE.\n"
+         "Keys while playing: Space pause, Left/Right seek 1 s (Shift 5 s), Page Up/Down previous/next scene,\n"
+         "Home restart, f fullscreen, F12 screenshot, Escape or q quit.\n";
 }
 
-bool ParseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
-  bool frame = false, capture = false, check = false, haveOut = false, haveFps = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-    auto needValue = [&](bool ok) {
-      if (!ok) error = "bad or missing value for " + arg;
-      else ++i;
-      return ok;
-    };
-    if (arg == "--help") {
-      options.mode = Options::Mode::Help;
-      return true;
-    } else if (arg == "--version") {
-      options.mode = Options::Mode::Version;
-      return true;
-    } else if (arg == "--windowed") {
-      options.windowed = true;
-    } else if (arg == "--loop") {
-      options.loop = true;
-    } else if (arg == "--mute") {
-      options.mute = true;
-    } else if (arg == "--watch") {
-      options.watch = true;
-    } else if (arg == "--check") {
-      check = true;
-    } else if (arg == "--size") {
-      if (!needValue(ParseSize(value, options.width, options.height))) return false;
-    } else if (arg == "--start") {
-      if (!needValue(ParseFloat(value, options.start) && options.start >= 0)) return false;
-    } else if (arg == "--frame") {
-      frame = true;
-      if (!needValue(ParseFloat(value, options.frameTime) && options.frameTime >= 0)) return false;
-    } else if (arg == "--out") {
-      haveOut = true;
-      if (!needValue(value && *value)) return false;
-      options.out = value;
-    } else if (arg == "--capture") {
-      capture = true;
-      if (!needValue(value && *value)) return false;
-      options.capture = value;
-    } else if (arg == "--fps") {
-      haveFps = true;
-      if (!needValue(ParseInt(value, 1, 240, options.fps))) return false;
-    } else if (arg == "--from") {
-      if (!needValue(ParseFloat(value, options.from) && options.from >= 0)) return false;
-    } else if (arg == "--to") {
-      if (!needValue(ParseFloat(value, options.to) && options.to >= 0)) return false;
-    } else {
-      error = "unknown option " + arg;
+bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& options, std::string& error) {
+  std::vector<option> longOptions;
+  for (const OptionRule& rule : kOptionRules) longOptions.push_back(rule.longOption);
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+  // getopt permutes the pointer array, never the strings; work on a copy.
+  std::vector<char*> arguments;
+  for (int i = 0; i < argc; ++i) arguments.push_back(const_cast<char*>(argv[i]));
+  arguments.push_back(nullptr);
+
+  std::vector<int> given;
+  bool help = false, version = false;
+  optind = 0;  // full re-initialisation: the parser may run more than once
+  opterr = 0;
+  // "+": stop at the first word that is not an option; ":": report a missing value apart.
+  // A word after --help or --version is not checked: they win over what follows.
+  while (!help && !version) {
+    int index = -1;
+    const int previous = optind ? optind : 1;
+    int id = getopt_long(argc, arguments.data(), "+:hVvq", longOptions.data(), &index);
+    if (id == -1) break;
+    const std::string word = previous < argc ? argv[previous] : "";
+    if (id == '?') {
+      const std::string name = optopt ? std::string("-") + char(optopt) : word.substr(0, word.find('='));
+      std::string matches;
+      if (!optopt && name.size() > 2)
+        for (const OptionRule& rule : kOptionRules)
+          if (std::strncmp(rule.longOption.name, name.c_str() + 2, name.size() - 2) == 0)
+            matches += (matches.empty() ? "" : ", ") + std::string("--") + rule.longOption.name;
+      error = (matches.empty() ? "unknown option " : "ambiguous option ") + name;
+      if (!matches.empty()) error += " (" + matches + ")";
       return false;
     }
+    if (id == ':') {
+      error = (optopt ? Spelling(optopt) : word) + " needs a value";
+      return false;
+    }
+    given.push_back(id);
+    switch (id) {
+      case kHelp: help = true; break;
+      case kVersion: version = true; break;
+      case kVerbose: options.verbosity = Options::Verbosity::Verbose; break;
+      case kQuiet: options.verbosity = Options::Verbosity::Quiet; break;
+      case kWindowed: options.windowed = true; break;
+      case kLoop: options.loop = true; break;
+      case kMute: options.mute = true; break;
+      case kWatch: options.watch = true; break;
+      case kListAudioDevices: options.mode = Options::Mode::ListAudioDevices; break;
+      case kCheck: break;
+      default: {
+        std::string why;
+        if (!ApplyValue(id, optarg, options, why)) {
+          error = "bad value for " + Spelling(id) + ": '" + optarg + "'" + why;
+          return false;
+        }
+      }
+    }
   }
-  if (int(frame) + int(capture) + int(check) > 1) {
+  if (help || version) {
+    options.mode = help ? Options::Mode::Help : Options::Mode::Version;
+    return true;
+  }
+  if (optind < argc) {
+    error = std::string("unexpected argument ") + argv[optind];
+    return false;
+  }
+
+  auto has = [&](int id) {
+    for (int g : given)
+      if (g == id) return true;
+    return false;
+  };
+  const int modeCount = int(has(kFrame)) + int(has(kCapture)) + int(has(kCheck));
+  if (modeCount > 1) {
     error = "--frame, --capture and --check exclude each other";
     return false;
   }
-  if (frame && !haveOut) {
-    error = "--frame needs --out FILE.png";
+  unsigned mode = has(kFrame) ? Frame : has(kCapture) ? Capture : has(kCheck) ? Check : Play;
+  if (options.mode == Options::Mode::ListAudioDevices && modeCount) {
+    error = "--list-audio-devices excludes " + std::string(ModeName(mode));
     return false;
   }
-  if (haveOut && !frame) {
+  if (has(kOut) && !has(kFrame)) {
     error = "--out belongs to --frame";
     return false;
   }
-  if (capture && !haveFps) {
+  if (options.mode != Options::Mode::ListAudioDevices) {
+    for (int id : given) {
+      const OptionRule* rule = FindRule(id);
+      if (!rule || !rule->modes || (rule->modes & mode)) continue;
+      error = Spelling(id) + " does not apply to " + ModeName(mode);
+      if (rule->modes != Rendering) error += " (only to " + ModeNames(rule->modes) + ")";
+      return false;
+    }
+  }
+  if (mode == Frame && !has(kOut)) {
+    error = "--frame needs --out FILE.png";
+    return false;
+  }
+  if (mode == Capture && !has(kFps)) {
     error = "--capture needs --fps N";
+    return false;
+  }
+  if (mode == Capture && IsUnsupportedCaptureFile(options.capture)) {
+    error = "--capture " + options.capture + ": give a folder or a file ending in .mp4, .mkv or .webm";
     return false;
   }
   if (options.to >= 0 && options.to < options.from) {
     error = "--to is before --from";
     return false;
   }
-  if (frame) options.mode = Options::Mode::Frame;
-  if (capture) options.mode = Options::Mode::Capture;
-  if (check) options.mode = Options::Mode::Check;
+  if (options.start >= demoLength) {
+    error = "--start " + FormatSeconds(options.start) + " is past the end of the demo (" +
+            FormatSeconds(demoLength) + " s)";
+    return false;
+  }
+  if (options.from > demoLength) {
+    error = "--from " + FormatSeconds(options.from) + " is past the end of the demo (" +
+            FormatSeconds(demoLength) + " s): nothing to render";
+    return false;
+  }
+  if (mode == Frame) options.mode = Options::Mode::Frame;
+  if (mode == Capture) options.mode = Options::Mode::Capture;
+  if (mode == Check) options.mode = Options::Mode::Check;
   return true;
 }
 

@@ -1,7 +1,9 @@
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "base/Logger.h"
+#include "driver/DataFolder.h"
 #include "driver/FrameLoop.h"
 #include "driver/LiveReload.h"
 #include "driver/Modes.h"
@@ -11,14 +13,25 @@
 
 namespace {
 
-// The audio steps of start-up: list the devices, start the first one, open
+// The device --audio-device names: a number from --list-audio-devices or a
+// device's name; 1 (the system's default output) when none is given, 0 when
+// the named one is not there.
+int ChooseAudioDevice(AudioBackend& audio, const std::string& wanted) {
+  if (wanted.empty()) return 1;
+  AudioDeviceInfo info;
+  for (int n = 1; audio.GetDeviceInfo(n, info); ++n)
+    if (info.name == wanted || std::to_string(n) == wanted) return n;
+  return 0;
+}
+
+// The audio steps of start-up: list the devices, start the chosen one, open
 // the music. A failure is logged and the demo runs silently.
-AudioStream StartAudio(AudioBackend& audio) {
+AudioStream StartAudio(AudioBackend& audio, int device) {
   AudioDeviceInfo info;
   for (int n = 1; audio.GetDeviceInfo(n, info); ++n)
     if (info.enabled) Log(Info, L"[WinMain():83]: ", "dev %d: %s\n", n, info.name.c_str());
-  if (!audio.Init(1, 44100)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
-  return audio.CreateStreamFromFile(kMusicFile);
+  if (!audio.Init(device, 44100)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
+  return audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
 }
 
 // Stands in for the audio device with --mute: every call fails silently.
@@ -57,9 +70,19 @@ int RunPlayer(const Options& options) {
     }
   }
   std::unique_ptr<AudioBackend> audio;
-  if (options.mute) audio = std::make_unique<NoAudio>();
-  else audio = std::make_unique<AudioBackendSDL>();
-  AudioStream music = StartAudio(*audio);
+  if (options.mute) {
+    audio = std::make_unique<NoAudio>();
+  } else {
+    auto device = std::make_unique<AudioBackendSDL>();
+    device->SetVolume(options.volume);
+    audio = std::move(device);
+  }
+  const int device = ChooseAudioDevice(*audio, options.audioDevice);
+  if (device == 0) {
+    std::fprintf(stderr, "demoplayer: no audio device '%s'; see --list-audio-devices\n", options.audioDevice.c_str());
+    return 1;
+  }
+  AudioStream music = StartAudio(*audio, device);
 
   {
     Session session;  // its end is graphics tear-down, before the audio shuts down
@@ -107,4 +130,14 @@ int RunPlayer(const Options& options) {
   }
   audio->Free();
   return ExitCodeAfterQuitSignal(0);
+}
+
+int ListAudioDevices() {
+  AudioBackendSDL audio;
+  AudioDeviceInfo info;
+  int n = 1;
+  for (; audio.GetDeviceInfo(n, info); ++n) std::printf("%d: %s\n", n, info.name.c_str());
+  if (n == 1) std::printf("no audio output devices\n");
+  else std::printf("1 follows the system's default output; give --audio-device N or NAME\n");
+  return 0;
 }

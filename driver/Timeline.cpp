@@ -4,22 +4,23 @@
 #include <string>
 
 #include "base/System.h"
+#include "driver/DataFolder.h"
 #include "loader/JSONDeserializer.h"
 #include "nodes/SceneTime.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
 const TimelineDocument kTimelineDocuments[3] = {
-    {L"data/megtolt.grf", 10.0f},
-    {L"data/megpirosodik.grf", 7.37f},
-    {L"data/end.grf", 31.0f},
+    {L"megtolt.grf", 10.0f},
+    {L"megpirosodik.grf", 7.37f},
+    {L"end.grf", 31.0f},
 };
-const wchar_t* const kMusicFile = L"data/ilyen.mp3";
-const wchar_t* const kStubFolder = L"data/engine/";
+const wchar_t* const kMusicFile = L"ilyen.mp3";
+const wchar_t* const kStubFolder = L"engine/";
 const wchar_t* const kStubPattern = L"*.shader";
 
 void LoadStubs() {
-  AddStubsFromFolder(*gStubLibrary, kStubFolder);
+  AddStubsFromFolder(*gStubLibrary, DataPath(kStubFolder).c_str());
   gPostProcessor = new PostProcessor(*gStubLibrary);
 }
 
@@ -57,7 +58,7 @@ bool Timeline::Build(const Progress& progress, const LoadStop& stop) {
   for (size_t i = 0; i < count; ++i) {
     if (stop && stop()) return false;
     TimelineEntry entry;
-    const bool complete = LoadScene(entry, kTimelineDocuments[i].file, stop);
+    const bool complete = LoadScene(entry, DataPath(kTimelineDocuments[i].file).c_str(), stop);
     entry.start = total;
     total += kTimelineDocuments[i].duration;
     entries.push_back(entry);

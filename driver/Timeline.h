@@ -19,7 +19,8 @@ struct TimelineDocument {
   float duration;  // seconds
 };
 
-// The entries of the demo, in order.
+// The entries of the demo, in order. Files are named inside the data folder
+// (see DataFolder.h).
 extern const TimelineDocument kTimelineDocuments[3];
 extern const wchar_t* const kMusicFile;
 extern const wchar_t* const kStubFolder;

@@ -1,26 +1,68 @@
 // demoplayer: with no arguments, plays the demo fullscreen with music.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/Logger.h"
+#include "base/System.h"
+#include "driver/DataFolder.h"
 #include "driver/Modes.h"
+#include "driver/Timeline.h"
+#include "platform/ExecutableFolder.h"
+
+namespace {
+
+float DemoLength() {
+  float total = 0;  // accumulated in float in table order, as the timeline does
+  for (const TimelineDocument& document : kTimelineDocuments) total += document.duration;
+  return total;
+}
+
+// Chooses the data folder before any window opens; false after telling the
+// user where it looked.
+bool SetUpDataFolder(const Options& options) {
+  std::vector<std::string> documents;
+  for (const TimelineDocument& document : kTimelineDocuments) documents.push_back(System::NarrowPath(document.file));
+  std::string folder, error;
+  std::vector<std::string> missing;
+  if (!ChooseDataFolder(DataFolderCandidates(options.dataFolder, ExecutableFolder()), documents, folder, missing,
+                        error)) {
+    std::fprintf(stderr, "demoplayer: %s\n", error.c_str());
+    return false;
+  }
+  SetDataFolder(folder);
+  for (const std::string& name : missing)
+    Log(Warning, L"[main()]: ", "%s%s is missing; its part of the demo shows black", folder.c_str(), name.c_str());
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   GetLogger().Subscribe(DebugOutputDelegate());
 
   Options options;
   std::string error;
-  if (!ParseOptions(argc, argv, options, error)) {
-    std::fprintf(stderr, "demoplayer: %s\n%s", error.c_str(), Usage());
+  if (!ParseOptions(argc, argv, DemoLength(), options, error)) {
+    std::fprintf(stderr, "demoplayer: %s\nTry 'demoplayer --help' for more information.\n", error.c_str());
     return 2;
+  }
+  switch (options.verbosity) {
+    case Options::Verbosity::Quiet: SetDebugOutputMinimum(Error); break;
+    case Options::Verbosity::Normal: SetDebugOutputMinimum(Warning); break;
+    case Options::Verbosity::Verbose: SetDebugOutputMinimum(Info); break;
   }
   switch (options.mode) {
     case Options::Mode::Help: std::fputs(Usage(), stdout); return 0;
     case Options::Mode::Version: std::printf("demoplayer %s\n", DemoVersion()); return 0;
+    case Options::Mode::ListAudioDevices: return ListAudioDevices();
+    default: break;
+  }
+  if (!SetUpDataFolder(options)) return 1;
+  switch (options.mode) {
     case Options::Mode::Frame: return RunFrame(options);
     case Options::Mode::Capture: return RunCapture(options);
     case Options::Mode::Check: return RunCheck(options);
-    case Options::Mode::Play: break;
+    default: return RunPlayer(options);
   }
-  return RunPlayer(options);
 }

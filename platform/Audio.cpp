@@ -176,6 +176,11 @@ void AudioBackendSDL::ReleaseFinishedStreams() {
   SDL_UnlockAudioDevice(device_);
 }  // the released streams' samples are freed here, outside the lock
 
+void AudioBackendSDL::SetVolume(int percent) {
+  percent = std::clamp(percent, 0, 100);
+  mixVolume_.store(SDL_MIX_MAXVOLUME * percent / 100);
+}
+
 void AudioBackendSDL::Callback(void* userdata, uint8_t* out, int length) {
   auto* self = static_cast<AudioBackendSDL*>(userdata);
   std::memset(out, 0, static_cast<size_t>(length));  // silence for signed 16-bit
@@ -186,7 +191,7 @@ void AudioBackendSDL::Callback(void* userdata, uint8_t* out, int length) {
     uint64_t frame = stream->frame.load();
     const uint64_t count = frame < total ? std::min(wanted, total - frame) : 0;
     SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(stream->samples.data() + frame * 2),
-                       AUDIO_S16SYS, static_cast<Uint32>(count * BytesPerFrame), SDL_MIX_MAXVOLUME);
+                       AUDIO_S16SYS, static_cast<Uint32>(count * BytesPerFrame), self->mixVolume_.load());
     // A position set meanwhile by the main thread wins over our advance.
     const uint64_t next = frame + count;
     if (stream->frame.compare_exchange_strong(frame, next) && next >= total) {

@@ -83,6 +83,9 @@ class AudioBackendSDL final : public AudioBackend {
 
   // The rate the device was opened with, 0 before Init.
   int DeviceRate() const { return rate_; }
+  // Scales every stream's output; 100 (the default) plays the samples as
+  // they are, 0 is silence.
+  void SetVolume(int percent);
 
  private:
   struct Stream {
@@ -103,6 +106,7 @@ class AudioBackendSDL final : public AudioBackend {
   uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
   int rate_ = 0;
   AudioStream nextHandle_ = 1;
+  std::atomic<int> mixVolume_{128};  // SDL_MIX_MAXVOLUME scale
   // Changed only by the main thread with the device locked; the callback reads
   // it with the device locked (SDL holds the lock around every callback).
   std::vector<std::unique_ptr<Stream>> streams_;

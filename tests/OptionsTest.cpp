@@ -1,5 +1,6 @@
-// The player's command line: every option's effect, and the values and
-// combinations that are refused (the binary then prints usage and exits 2).
+// The player's command line: every option's effect, the accepted spellings,
+// and the values and combinations that are refused (the binary then prints
+// the one-line message and a hint to --help and exits 2).
 #include "driver/Options.h"
 
 #include <gtest/gtest.h>
@@ -9,10 +10,12 @@
 
 namespace {
 
+const float kDemoLength = 48.37f;
+
 bool Parse(const std::vector<const char*>& arguments, Options& options, std::string& error) {
   std::vector<const char*> argv = {"demoplayer"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return ParseOptions(int(argv.size()), argv.data(), options, error);
+  return ParseOptions(int(argv.size()), argv.data(), kDemoLength, options, error);
 }
 
 TEST(Options, NoArgumentsIsTheDemo) {
@@ -87,30 +90,51 @@ struct RefusedCase {
 TEST(Options, RefusedArgumentsNameTheProblem) {
   const RefusedCase cases[] = {
       {{"--bogus"}, "unknown option --bogus"},
-      {{"-h"}, "unknown option -h"},
-      {{"play"}, "unknown option play"},
-      {{"--size"}, "bad or missing value for --size"},
-      {{"--size", "640"}, "bad or missing value for --size"},
-      {{"--size", "640x"}, "bad or missing value for --size"},
-      {{"--size", "x360"}, "bad or missing value for --size"},
-      {{"--size", "640x360x2"}, "bad or missing value for --size"},
-      {{"--size", "15x360"}, "bad or missing value for --size"},
-      {{"--size", "640x8193"}, "bad or missing value for --size"},
-      {{"--size", "-640x360"}, "bad or missing value for --size"},
-      {{"--start", "-1"}, "bad or missing value for --start"},
-      {{"--start", "ten"}, "bad or missing value for --start"},
-      {{"--start", "nan"}, "bad or missing value for --start"},
-      {{"--start", "1e300"}, "bad or missing value for --start"},
+      {{"--bogus=3"}, "unknown option --bogus"},
+      {{"-x"}, "unknown option -x"},
+      {{"--f", "3"}, "ambiguous option --f (--frame, --fps, --from)"},
+      {{"play"}, "unexpected argument play"},
+      {{"--windowed", "play"}, "unexpected argument play"},
+      {{"--size"}, "--size needs a value"},
+      {{"--size", "640"}, "bad value for --size: '640' (WxH, each from 16 to 8192)"},
+      {{"--size", "640x"}, "bad value for --size: '640x' (WxH, each from 16 to 8192)"},
+      {{"--size", "x360"}, "bad value for --size: 'x360' (WxH, each from 16 to 8192)"},
+      {{"--size", "640x360x2"}, "bad value for --size: '640x360x2' (WxH, each from 16 to 8192)"},
+      {{"--size", "15x360"}, "bad value for --size: '15x360' (WxH, each from 16 to 8192)"},
+      {{"--size", "640x8193"}, "bad value for --size: '640x8193' (WxH, each from 16 to 8192)"},
+      {{"--size=-640x360"}, "bad value for --size: '-640x360' (WxH, each from 16 to 8192)"},
+      {{"--start", "-1"}, "bad value for --start: '-1' (seconds from 0)"},
+      {{"--start", "ten"}, "bad value for --start: 'ten' (seconds from 0)"},
+      {{"--start", "nan"}, "bad value for --start: 'nan' (seconds from 0)"},
+      {{"--start", "1e300"}, "bad value for --start: '1e300' (seconds from 0)"},
+      {{"--start", "48.37"}, "--start 48.37 is past the end of the demo (48.37 s)"},
+      {{"--vsync", "maybe"}, "bad value for --vsync: 'maybe' (on or off)"},
+      {{"--volume", "101"}, "bad value for --volume: '101' (0 to 100)"},
+      {{"--display", "-1"}, "bad value for --display: '-1' (a monitor number from 0)"},
+      {{"--data="}, "bad value for --data: ''"},
       {{"--frame", "3"}, "--frame needs --out FILE.png"},
-      {{"--frame", "--out", "a.png"}, "bad or missing value for --frame"},
+      {{"--frame", "--out", "a.png"}, "bad value for --frame: '--out' (seconds from 0)"},
       {{"--out", "a.png"}, "--out belongs to --frame"},
-      {{"--frame", "3", "--out"}, "bad or missing value for --out"},
+      {{"--frame", "3", "--out"}, "--out needs a value"},
       {{"--capture", "frames"}, "--capture needs --fps N"},
-      {{"--capture", "frames", "--fps", "0"}, "bad or missing value for --fps"},
-      {{"--capture", "frames", "--fps", "241"}, "bad or missing value for --fps"},
-      {{"--capture", "frames", "--fps", "2.5"}, "bad or missing value for --fps"},
+      {{"--capture", "frames", "--fps", "0"}, "bad value for --fps: '0' (a whole number from 1 to 240)"},
+      {{"--capture", "frames", "--fps", "241"}, "bad value for --fps: '241' (a whole number from 1 to 240)"},
+      {{"--capture", "frames", "--fps", "2.5"}, "bad value for --fps: '2.5' (a whole number from 1 to 240)"},
       {{"--capture", "frames", "--fps", "10", "--from", "5", "--to", "4"}, "--to is before --from"},
+      {{"--capture", "frames", "--fps", "10", "--from", "48.5"},
+       "--from 48.50 is past the end of the demo (48.37 s): nothing to render"},
+      {{"--capture", "x.avi", "--fps", "10"}, "--capture x.avi: give a folder or a file ending in .mp4, .mkv or .webm"},
       {{"--check", "--capture", "frames", "--fps", "10"}, "--frame, --capture and --check exclude each other"},
+      {{"--list-audio-devices", "--check"}, "--list-audio-devices excludes --check"},
+      // Options of one mode given to another are refused, not ignored.
+      {{"--fps", "25"}, "--fps does not apply to playing (only to --capture)"},
+      {{"--check", "--from", "3"}, "--from does not apply to --check (only to playing, --capture)"},
+      {{"--capture", "a.mp4", "--fps", "25", "--watch"}, "--watch does not apply to --capture (only to playing)"},
+      {{"--capture", "a.mp4", "--fps", "25", "--loop"}, "--loop does not apply to --capture (only to playing)"},
+      {{"--capture", "a.mp4", "--fps", "25", "--start", "3"}, "--start does not apply to --capture (only to playing)"},
+      {{"--frame", "3", "--out", "a.png", "--windowed"}, "--windowed does not apply to --frame (only to playing)"},
+      {{"--check", "--mute"}, "--mute does not apply to --check (only to playing)"},
+      {{"--check", "--volume", "50"}, "--volume does not apply to --check (only to playing)"},
   };
   for (const RefusedCase& test : cases) {
     std::string joined;
@@ -123,11 +147,53 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
   }
 }
 
+TEST(Options, SpellingsAndPlayerChoices) {
+  Options options;
+  std::string error;
+  ASSERT_TRUE(Parse({"--size=640x360", "--start=12", "--data", "elsewhere", "--vsync=off", "--display", "1",
+                     "--audio-device=USB Audio", "--volume", "40", "-v"},
+                    options, error))
+      << error;
+  EXPECT_EQ(options.width, 640);
+  EXPECT_TRUE(options.sizeGiven);
+  EXPECT_EQ(options.start, 12.0f);
+  EXPECT_EQ(options.dataFolder, "elsewhere");
+  EXPECT_FALSE(options.vsync);
+  EXPECT_EQ(options.display, 1);
+  EXPECT_EQ(options.audioDevice, "USB Audio");
+  EXPECT_EQ(options.volume, 40);
+  EXPECT_EQ(options.verbosity, Options::Verbosity::Verbose);
+
+  Options defaults;
+  ASSERT_TRUE(Parse({"--check", "-q"}, defaults, error)) << error;
+  EXPECT_FALSE(defaults.sizeGiven);
+  EXPECT_TRUE(defaults.vsync);
+  EXPECT_EQ(defaults.volume, 100);
+  EXPECT_EQ(defaults.verbosity, Options::Verbosity::Quiet);
+  Options normal;
+  ASSERT_TRUE(Parse({}, normal, error)) << error;
+  EXPECT_EQ(normal.verbosity, Options::Verbosity::Normal);
+
+  Options shortForms, list;
+  ASSERT_TRUE(Parse({"-h"}, shortForms, error));
+  EXPECT_EQ(shortForms.mode, Options::Mode::Help);
+  ASSERT_TRUE(Parse({"-V"}, shortForms, error));
+  EXPECT_EQ(shortForms.mode, Options::Mode::Version);
+  ASSERT_TRUE(Parse({"--list-audio-devices"}, list, error)) << error;
+  EXPECT_EQ(list.mode, Options::Mode::ListAudioDevices);
+
+  // The last frame of the demo is still a frame; a folder with a dot is a folder.
+  Options last;
+  ASSERT_TRUE(Parse({"--capture", ".", "--fps", "10", "--from", "48.37"}, last, error)) << error;
+}
+
 TEST(Options, UsageNamesEveryOption) {
   const std::string usage = Usage();
   for (const char* option : {"--windowed", "--size WxH", "--start SECONDS", "--loop", "--mute",
                              "--frame SECONDS --out FILE.png", "--capture OUT --fps N [--from S] [--to S]",
-                             "--check", "--help", "--version"})
+                             "--check", "--help", "--version", "--data DIR", "--vsync on|off", "--display N",
+                             "--list-audio-devices", "--audio-device N|NAME", "--volume 0-100", "--verbose",
+                             "--quiet"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -249,16 +249,21 @@ struct CommandLineCase {
 };
 
 TEST_F(PlayerEndToEnd, CommandLineExitCodesAndStreams) {
-  const std::string usage = "usage: demoplayer \\[options\\][\\s\\S]*--help, --version\n";
+  const std::string usage = "usage: demoplayer \\[options\\][\\s\\S]*-h, --help, -V, --version\n[\\s\\S]*";
+  const std::string hint = "\nTry 'demoplayer --help' for more information.\n";
   const CommandLineCase cases[] = {
       {{"--help"}, 0, usage, ""},
+      {{"-h"}, 0, usage, ""},
       {{"--version"}, 0, "demoplayer [0-9]+\\.[0-9]+\\.[0-9]+\n", ""},
-      {{"--bogus"}, 2, "", "demoplayer: unknown option --bogus\n" + usage},
-      {{"--size", "640"}, 2, "", "demoplayer: bad or missing value for --size\nusage: [\\s\\S]*"},
-      {{"--size", "8x8"}, 2, "", "demoplayer: bad or missing value for --size\nusage: [\\s\\S]*"},
-      {{"--frame", "3"}, 2, "", "demoplayer: --frame needs --out FILE.png\nusage: [\\s\\S]*"},
-      {{"--capture", "frames", "--fps", "0"}, 2, "", "demoplayer: bad or missing value for --fps\nusage: [\\s\\S]*"},
-      {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture and --check [\\s\\S]*"},
+      {{"--bogus"}, 2, "", "demoplayer: unknown option --bogus" + hint},
+      {{"--size", "640"}, 2, "", "demoplayer: bad value for --size: '640' \\(WxH, each from 16 to 8192\\)" + hint},
+      {{"--frame", "3"}, 2, "", "demoplayer: --frame needs --out FILE.png" + hint},
+      {{"--fps", "25"}, 2, "", "demoplayer: --fps does not apply to playing \\(only to --capture\\)" + hint},
+      {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture and --check [^\n]*" + hint},
+      // No data anywhere: one message before any window, exit 1.
+      {{"--data", "nowhere", "--check"}, 1, "",
+       "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in nowhere/; "
+       "run from the folder that holds data/ or give --data DIR\n"},
   };
   for (const CommandLineCase& test : cases) {
     std::string joined;
@@ -274,8 +279,35 @@ TEST_F(PlayerEndToEnd, CommandLineExitCodesAndStreams) {
 
 // ------------------------------------------------------------------- --check
 
+// Quiet by default: all well prints nothing; -v every line; -q errors only.
+TEST_F(PlayerEndToEnd, LogLinesShownByVerbosity) {
+  struct Case {
+    const char* flag;
+    bool missingDocument;
+    bool infoLines, warningLines, errorLines;
+  } cases[] = {
+      {nullptr, false, false, false, false}, {"-v", false, true, false, false}, {"-q", false, false, false, false},
+      {nullptr, true, false, true, true},    {"-v", true, true, true, true},    {"-q", true, false, false, true},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(std::string(test.flag ? test.flag : "default") + (test.missingDocument ? ", end.grf missing" : ""));
+    if (test.missingDocument) fs::remove(folder / "data/end.grf");
+    std::vector<std::string> arguments = {"--frame", "3", "--out", "a.png", "--size", "64x36"};
+    if (test.flag) arguments.push_back(test.flag);
+    ChildProcessResult result = RunWithoutDisplay(arguments);
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_EQ(result.err.find("Reading file done: data/megtolt.grf") != std::string::npos, test.infoLines)
+        << result.err;
+    EXPECT_EQ(result.err.find("data/end.grf is missing; its part of the demo shows black") != std::string::npos,
+              test.warningLines)
+        << result.err;
+    EXPECT_EQ(result.err.find("Cannot open file for read: data/end.grf") != std::string::npos, test.errorLines)
+        << result.err;
+  }
+}
+
 TEST_F(PlayerEndToEnd, CheckAcceptsAGoodDataFolder) {
-  ChildProcessResult result = RunWithoutDisplay({"--check", "--size", "320x180"});
+  ChildProcessResult result = RunWithoutDisplay({"--check", "--size", "320x180", "-v"});
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.exitCode, 0) << Describe(result);
   std::string expected =
