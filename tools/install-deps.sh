@@ -1,13 +1,24 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the player and the tests need.
+# Installs the Debian packages that building and playing the demo need; with
+# --tests also the test toolchain (compilers for the sanitizer and fuzzer
+# builds, GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools).
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  build-essential cmake pkg-config
   libsdl2-dev libglew-dev rapidjson-dev libmpg123-dev libpng-dev
   libegl-mesa0 libgl1-mesa-dri libgl-dev libegl-dev
-  xvfb xauth glslang-tools lame ffmpeg
+  ffmpeg
 )
+case "${1:-}" in
+  "") ;;
+  --tests)
+    packages+=(
+      clang libclang-rt-14-dev
+      libgtest-dev libgmock-dev libbenchmark-dev
+      xvfb xauth glslang-tools lame dpkg-dev
+    ) ;;
+  *) echo "usage: tools/install-deps.sh [--tests]" >&2; exit 2 ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
