@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/System.h"
+#include "driver/CaptureProgress.h"
 #include "driver/DataFolder.h"
 #include "driver/Modes.h"
 #include "driver/Startup.h"
@@ -35,19 +36,6 @@ bool OpenOffscreen(const Options& options, Session& session) {
 bool EndsWith(const std::string& text, const char* suffix) {
   std::string s(suffix);
   return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
-void ShowProgress(int done, int total, std::chrono::steady_clock::time_point began) {
-  const int width = 30;
-  int filled = total > 0 ? done * width / total : width;
-  double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-  double eta = done > 0 ? elapsed / done * (total - done) : 0;
-  // On standard output: standard error carries the log lines.
-  std::fprintf(stdout, "\r[%.*s%.*s] %3d%% frame %d/%d, ETA %d:%02d ", filled,
-               "##############################", width - filled, "..............................",
-               total > 0 ? done * 100 / total : 100, done, total, int(eta) / 60, int(eta) % 60);
-  if (done == total) std::fprintf(stdout, "\n");
-  std::fflush(stdout);
 }
 
 // The names of the post-processing stubs, as the post-processor looks them up.
@@ -211,6 +199,8 @@ int RunCapture(const Options& options) {
   std::signal(SIGPIPE, SIG_IGN);
   std::vector<uint8_t> pixels(size_t(options.width) * options.height * 4);
   auto began = std::chrono::steady_clock::now();
+  const bool terminal = isatty(STDOUT_FILENO) != 0;
+  CaptureProgress progress(frames, terminal);
   bool ok = true;
   int written = 0;
   for (int k = 0; k < frames && ok && !QuitSignalReceived(); ++k) {
@@ -225,10 +215,10 @@ int RunCapture(const Options& options) {
       ok = WritePng((options.capture + name).c_str(), options.width, options.height, pixels.data(), true);
     }
     if (ok) ++written;
-    ShowProgress(k + 1, frames, began);
+    PrintCaptureProgress(progress, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
   }
   const bool interrupted = QuitSignalReceived();
-  if (interrupted) std::fprintf(stdout, "\n");
+  if (interrupted && terminal) std::fprintf(stdout, "\n");
   if (video) {
     // The encoder finishes what it was given; a further signal, or an
     // encoder that does not end, gives up the file.
