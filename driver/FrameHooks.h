@@ -14,6 +14,6 @@ class FrameHooks {
   virtual void AfterDraw(float t) = 0;
   // A key press the frame loop does not handle itself.
   virtual void KeyPressed(const KeyPress& press, float t) = 0;
-  // The window's drawable size may have changed (fullscreen toggled).
+  // The window's drawable size changed (fullscreen toggled, resized).
   virtual void WindowChanged() = 0;
 };

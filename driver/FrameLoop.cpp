@@ -9,7 +9,14 @@
 
 FrameLoop::FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio,
                      AudioStream music, const Output& output)
-    : timeline(timeline), window(window), clock(clock), audio(audio), music(music), output(output) {}
+    : timeline(timeline),
+      window(window),
+      clock(clock),
+      audio(audio),
+      music(music),
+      output(output),
+      drawableWidth(window.DrawableWidth()),
+      drawableHeight(window.DrawableHeight()) {}
 
 float FrameLoop::MusicStart() const {
   // With a single entry there is no second start: play from the beginning.
@@ -99,8 +106,7 @@ bool FrameLoop::HandleKeys(float& t) {
         break;
       case Key::Home: SeekTo(rangeFrom); break;
       case Key::F:
-        window.ToggleFullscreen();
-        if (hooks) hooks->WindowChanged();
+        window.ToggleFullscreen();  // the new size may arrive with a later message
         continue;
       default:
         if (hooks) hooks->KeyPressed(press, t);
@@ -121,6 +127,11 @@ bool FrameLoop::Frame() {
   window.PumpMessage();
   if (window.EscapeState()) return false;
   if (!HandleKeys(t)) return false;
+  if (window.DrawableWidth() != drawableWidth || window.DrawableHeight() != drawableHeight) {
+    drawableWidth = window.DrawableWidth();
+    drawableHeight = window.DrawableHeight();
+    if (hooks) hooks->WindowChanged();
+  }
   if (t > RangeEnd()) {
     if (!loop) return false;
     if (rangeFrom > 0 || rangeTo >= 0) {

@@ -8,7 +8,8 @@
 // pause), Left/Right seek 1 s (5 s with Shift), Page Up/Down go to the start
 // of the previous/next entry, Home to the start of the range, q ends like
 // Escape, f toggles fullscreen. Every seek positions the music as a start at
-// that time would. Other keys go to the hooks.
+// that time would. Other keys go to the hooks, and so does a change of the
+// window's drawable size.
 #pragma once
 
 #include <cstdint>
@@ -78,4 +79,5 @@ class FrameLoop {
   uint32_t base = 0;
   float pausedAt = 0;  // the demo time held while paused
   float rangeFrom = 0, rangeTo = -1;
+  int drawableWidth, drawableHeight;  // as last seen, to tell the hooks of a change
 };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Logger.h"
+#include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
 #include "driver/FrameLoop.h"
 #include "driver/LiveReload.h"
@@ -77,6 +78,8 @@ int RunPlayer(const Options& options) {
     device->SetVolume(options.volume);
     audio = std::move(device);
   }
+  if (const char* log = std::getenv("DEMOPLAYER_AUDIO_LOG"); log && *log)
+    audio = std::make_unique<AudioCallLog>(std::move(audio), log);
   const int device = ChooseAudioDevice(*audio, options.audioDevice);
   if (device == 0) {
     std::fprintf(stderr, "demoplayer: no audio device '%s'; see --list-audio-devices\n", options.audioDevice.c_str());

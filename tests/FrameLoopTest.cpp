@@ -32,6 +32,7 @@ class ScriptedWindow final : public DisplayWindow {
  public:
   bool PumpMessage() override {
     ++pumps;
+    width = 320 + 1600 * (toggles % 2);
     if (closeOnPump) quit = true;
     return closeOnPump;
   }
@@ -43,13 +44,14 @@ class ScriptedWindow final : public DisplayWindow {
     keys.erase(keys.begin());
     return true;
   }
+  // The new size shows after the next message, as with a window manager.
   void ToggleFullscreen() override { ++toggles; }
-  int DrawableWidth() const override { return 320; }
+  int DrawableWidth() const override { return width; }
   int DrawableHeight() const override { return 180; }
   void Present(uint32_t, int, int) override { ++presents; }
 
   bool closeOnPump = false, quit = false, escape = false;
-  int pumps = 0, presents = 0, toggles = 0;
+  int pumps = 0, presents = 0, toggles = 0, width = 320;
   std::vector<KeyPress> keys;
 };
 
@@ -350,8 +352,9 @@ TEST(FrameLoopKeys, QuitsLikeEscapeTogglesTheWindowAndHandsOtherKeysToTheHooks) 
   f.loop->hooks = &hooks;
   ASSERT_TRUE(f.KeyAt(3000, Key::F));
   EXPECT_EQ(f.window.toggles, 1);
-  ASSERT_TRUE(f.KeyAt(4000, Key::F12));
-  EXPECT_EQ(hooks.order, "window;before 3;after 3;key " + std::to_string(int(Key::F12)) + " 4;before 4;after 4;");
+  EXPECT_EQ(hooks.order, "before 3;after 3;");
+  ASSERT_TRUE(f.KeyAt(4000, Key::F12));  // the size changed with this frame's message
+  EXPECT_EQ(hooks.order, "before 3;after 3;key " + std::to_string(int(Key::F12)) + " 4;window;before 4;after 4;");
 
   EXPECT_FALSE(f.KeyAt(5000, Key::Q));
   EXPECT_EQ(f.window.presents, 2) << "q ends before drawing, like Escape";

@@ -13,6 +13,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -704,6 +705,86 @@ TEST_F(PlayerEndToEnd, WatchingShowsARewrittenDocumentAndBarsABrokenOneUntilItIs
   EXPECT_LE(afterFix.milliseconds, 2000);
   EXPECT_TRUE(NearColour(afterFix.rgb[0], fixed)) << Rgb(afterFix.rgb[0]);
   EXPECT_FALSE(Red(afterFix.rgb[1])) << "the bar stayed after the fix";
+}
+
+// ------------------------------------------------------------------ keys
+
+TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
+  SKIP_WITHOUT("xvfb-run");
+  SKIP_WITHOUT("python3");
+  const fs::path audioLog = folder / "audio.log";
+  ChildProcessResult result = RunUnderXvfb(
+      "exec python3 \"$PROBE\" \"$PLAYER\" --windowed --size 320x180 --start 12",
+      {{"PROBE", (fs::path(DEMO_SOURCE_DIR) / "tests/support/play_keys.py").string()},
+       {"DEMOPLAYER_AUDIO_LOG", audioLog.string()},
+       {"SDL_AUDIODRIVER", "dummy"}},
+      120);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "player exit 0")) << "q quits like Escape\n" << Describe(result);
+
+  // The audio calls made up to each key's line, and the picture after it.
+  std::vector<std::string> calls;
+  {
+    std::istringstream lines(ReadFile(audioLog));
+    for (std::string line; std::getline(lines, line);) calls.push_back(line);
+  }
+  struct Look {
+    size_t calls;
+    std::array<int, 3> window, outside;  // the window's picture, the screen outside the window
+  };
+  std::map<std::string, Look> keys;
+  {
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+      std::istringstream fields(line);
+      std::string name;
+      Look look{};
+      fields >> name >> look.calls;
+      for (int& c : look.window) fields >> c;
+      for (int& c : look.outside) fields >> c;
+      if (fields) keys[name] = look;
+    }
+  }
+  ASSERT_EQ(keys.size(), 7u) << Describe(result);
+  auto callsOf = [&](const std::string& key, const std::string& before) {
+    size_t from = before.empty() ? 0 : keys[before].calls, to = keys[key].calls;
+    if (to > calls.size() || from > to) return std::vector<std::string>{"?"};
+    return std::vector<std::string>(calls.begin() + long(from), calls.begin() + long(to));
+  };
+  auto shows = [&](const std::string& key, int entry, bool outside = false) {
+    const auto& rgb = outside ? keys[key].outside : keys[key].window;
+    const Colour& top = kEntryColours[entry].top;
+    return std::abs(rgb[0] - int(std::lround(top.r * 255))) <= kTolerance &&
+           std::abs(rgb[1] - int(std::lround(top.g * 255))) <= kTolerance &&
+           std::abs(rgb[2] - int(std::lround(top.b * 255))) <= kTolerance;
+  };
+  // At 44100 Hz, 16-bit stereo: 2 s into the music for the start at 12 s.
+  const std::vector<std::string> start = {"CreateStream 1", "SetPosition 1 352800", "Play 1"};
+  EXPECT_EQ(callsOf("pause", ""), (std::vector<std::string>{start[0], start[1], start[2], "Pause 1"}));
+  EXPECT_TRUE(shows("pause", 1));
+
+  // Seeking while paused only moves the music; resuming puts it where the
+  // picture is and plays it.
+  std::vector<std::string> seek = callsOf("seek", "pause");
+  ASSERT_EQ(seek.size(), 2u) << testing::PrintToString(calls);
+  EXPECT_EQ(seek[0], "Pause 1");
+  long seekPosition = std::stol(seek[1].substr(std::string("SetPosition 1 ").size()));
+  EXPECT_GE(seekPosition, 3 * 176400) << "a second on from at least 12 s";
+  EXPECT_EQ(callsOf("resume", "seek"), (std::vector<std::string>{"Pause 1", seek[1], "Play 1"}));
+
+  // Page Down: entry 2 from its start (7.37 s into the music).
+  EXPECT_EQ(callsOf("next", "resume"), (std::vector<std::string>{"Pause 1", "SetPosition 1 1300064", "Play 1"}));
+  EXPECT_TRUE(shows("next", 2));
+  // Home: entry 0 from the start, the music silent until 10 s.
+  EXPECT_EQ(callsOf("restart", "next"), (std::vector<std::string>{"Pause 1", "SetPosition 1 0"}));
+  EXPECT_TRUE(shows("restart", 0));
+  EXPECT_FALSE(shows("restart", 0, true));
+
+  // f twice: back in the window, still playing, the music untouched. (Under
+  // Xvfb with no window manager the GL drawable keeps its old size while
+  // fullscreen, so the fullscreen picture itself is not looked at.)
+  EXPECT_TRUE(shows("windowed", 0));
+  EXPECT_EQ(keys["windowed"].calls, keys["restart"].calls);
 }
 
 struct WindowFailureCase {
