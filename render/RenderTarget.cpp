@@ -2,6 +2,7 @@
 
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
+#include "render/PostProcessor.h"
 
 RenderTarget::RenderTarget(vec2 initialSize) { Resize(initialSize); }
 
@@ -18,8 +19,10 @@ void RenderTarget::Resize(vec2 newSize) {
   depthTexture = gResourceManager->CreateRenderTargetTexture(width, height, Depth32F, true);
   colorTexture = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, true);
   sceneFramebuffer = gDrawing->CreateFramebuffer(depthTexture->handle, colorTexture->handle, false, true);
-  for (int i = 0; i < 3; ++i) {
-    blurTextures[i] = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, false);
+  for (int i = 0; i < 2; ++i) {
+    int32_t blurWidth = 0, blurHeight = 0;
+    PostProcessor::BlurTextureSize(i, width, height, blurWidth, blurHeight);
+    blurTextures[i] = gResourceManager->CreateRenderTargetTexture(blurWidth, blurHeight, RGBA16F, false);
     blurFramebuffers[i] = gDrawing->CreateFramebuffer(0, blurTextures[i]->handle, false, false);
   }
 }
@@ -30,7 +33,7 @@ void RenderTarget::Release() {
   gResourceManager->DestroyTexture(colorTexture);
   sceneFramebuffer = 0;
   depthTexture = colorTexture = nullptr;
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     if (blurFramebuffers[i]) gDrawing->DestroyFramebuffer(blurFramebuffers[i]);
     gResourceManager->DestroyTexture(blurTextures[i]);
     blurFramebuffers[i] = 0;

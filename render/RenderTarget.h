@@ -1,6 +1,7 @@
 // The framebuffers and textures of one frame: a multisampled depth and
-// colour pair the scene is drawn into, and three single-sampled RGBA16F
-// colour textures for post-processing. Post-processing writes the final
+// colour pair the scene is drawn into, and the two single-sampled RGBA16F
+// colour textures post-processing ping-pongs between, each at the size
+// post-processing uses (PostProcessor::BlurTextureSize). Post-processing writes the final
 // image to the output framebuffer: the window (0) unless the player renders
 // off-screen or letterboxes, in which case it points elsewhere.
 #pragma once
@@ -28,8 +29,8 @@ class RenderTarget {
 
   void SetOutputFramebuffer(uint32_t framebuffer) { outputFramebuffer = framebuffer; }
 
-  Texture* blurTextures[3] = {nullptr, nullptr, nullptr};
-  uint32_t blurFramebuffers[3] = {0, 0, 0};
+  Texture* blurTextures[2] = {nullptr, nullptr};
+  uint32_t blurFramebuffers[2] = {0, 0};
   uint32_t sceneFramebuffer = 0;
   Texture* depthTexture = nullptr;
   Texture* colorTexture = nullptr;

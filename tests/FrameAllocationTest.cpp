@@ -44,7 +44,7 @@ TEST_F(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
   LoadStubs();
   ASSERT_TRUE(gPostProcessor->Prepare());
   renderTarget = std::make_unique<RenderTarget>(vec2{320, 180});
-  output = renderTarget->blurFramebuffers[2];  // unused by post-processing: stands in for the window
+  output = gDrawing->CreateFramebuffer(0, 0, false, false);  // stands in for the window
   renderTarget->SetOutputFramebuffer(output);
   timeline.Build();
   for (const TimelineEntry& entry : timeline.entries) ASSERT_NE(entry.scene, nullptr);

@@ -80,6 +80,7 @@ struct SizeCase {
   float width, height;
   std::vector<std::array<int64_t, 4>> blits;  // source and destination sizes
   int32_t blurWidth, blurHeight;
+  int32_t secondWidth, secondHeight;  // of blurTextures[1]
 };
 
 void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
@@ -106,6 +107,31 @@ TEST_F(PostProcessorTest, TheScreenQuadIsTwoIndexedTrianglesOfPositionAndTexCoor
   EXPECT_EQ(gPostProcessor->blend.fragmentShader.GetNode(), gStubLibrary->GetStub("postproc-gaussianblur-blend"));
 }
 
+TEST_F(PostProcessorTest, BlurTexturesAreTheSceneSizeAndWhatTheSecondHolds) {
+  struct Case {
+    int32_t width, height;
+    int32_t secondWidth, secondHeight;
+  };
+  const Case cases[] = {
+      {1920, 1080, 960, 540},  // halved three more times: the first halving is the largest
+      {1366, 768, 683, 384},
+      {320, 180, 320, 180},    // the one halving is the blurred image: the taps reach past it
+      {256, 144, 256, 144},    // no halving: the blur ping-pongs at full size
+      {600, 20, 300, 20},      // a short target: the image and its reach are more than half its height
+      {1001, 564, 1001, 282},  // an odd width does not halve exactly
+      {0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    int32_t width = -1, height = -1;
+    PostProcessor::BlurTextureSize(0, c.width, c.height, width, height);
+    EXPECT_EQ(width, c.width);
+    EXPECT_EQ(height, c.height);
+    PostProcessor::BlurTextureSize(1, c.width, c.height, width, height);
+    EXPECT_EQ(width, c.secondWidth) << c.width << "x" << c.height;
+    EXPECT_EQ(height, c.secondHeight) << c.width << "x" << c.height;
+  }
+}
+
 TEST_F(PostProcessorTest, DownsampleLevelsHalveToAtMost256Wide) {
   const std::pair<int32_t, int32_t> cases[] = {{0, 1},    {1, 1},    {255, 1},  {256, 1},   {257, 2},
                                                {512, 2},  {513, 3},  {1000, 3}, {1920, 4},  {3840, 5}};
@@ -125,8 +151,17 @@ TEST_P(PostProcessorSizes, RunCallSequence) {
 
   const int32_t w = int32_t(c.width), h = int32_t(c.height);
   const int levels = int(c.blits.size());
+  ASSERT_EQ(target.blurTextures[0]->width, w);
+  ASSERT_EQ(target.blurTextures[0]->height, h);
+  ASSERT_EQ(target.blurTextures[1]->width, c.secondWidth);
+  ASSERT_EQ(target.blurTextures[1]->height, c.secondHeight);
+  // Relative and pixel sizes are those of the texture sampled: the full-size
+  // values for the first, scaled by how much smaller the second is.
   const vec2 relative{float(c.blurWidth) / float(w), float(c.blurHeight) / float(h)};
   const vec2 pixel{1.0f / c.width, 1.0f / c.height};
+  const vec2 scale{float(w) / float(c.secondWidth), float(h) / float(c.secondHeight)};
+  const vec2 relatives[2] = {relative, {relative.x * scale.x, relative.y * scale.y}};
+  const vec2 pixels[2] = {pixel, {pixel.x * scale.x, pixel.y * scale.y}};
   std::vector<DrawingCall> expected;
   uint32_t source = target.sceneFramebuffer;
   for (int i = 0; i < levels; ++i) {
@@ -153,9 +188,10 @@ TEST_P(PostProcessorSizes, RunCallSequence) {
     const Pass& pass = k == 0 ? first : k % 2 ? gPostProcessor->vertical : gPostProcessor->horizontal;
     expected.push_back({"SetRenderState", {0, 2, 0}, {}, {}});
     expected.push_back({"SetShaderProgram", {pass.GetProgram()}, {}, {}});
-    expected.push_back({"SetUniform", {PixelSizeLocation, 1}, {pixel.x, pixel.y}, {}});
-    expected.push_back({"SetUniform", {RelativeSizeLocation, 1}, {relative.x, relative.y}, {}});
-    expected.push_back({"SetTexture", {GaussLocation, target.blurTextures[1 - writes]->handle, 0, 0}, {}, {}});
+    const int reads = 1 - writes;
+    expected.push_back({"SetUniform", {PixelSizeLocation, 1}, {pixels[reads].x, pixels[reads].y}, {}});
+    expected.push_back({"SetUniform", {RelativeSizeLocation, 1}, {relatives[reads].x, relatives[reads].y}, {}});
+    expected.push_back({"SetTexture", {GaussLocation, target.blurTextures[reads]->handle, 0, 0}, {}, {}});
     drawQuad();
   }
   int lastWritten = (levels + 19) % 2;
@@ -163,7 +199,8 @@ TEST_P(PostProcessorSizes, RunCallSequence) {
   expected.push_back({"SetViewport", {0, 0, w, h}, {0, 1}, {}});
   expected.push_back({"SetRenderState", {0, 2, 0}, {}, {}});
   expected.push_back({"SetShaderProgram", {gPostProcessor->blend.GetProgram()}, {}, {}});
-  expected.push_back({"SetUniform", {RelativeSizeLocation, 1}, {relative.x, relative.y}, {}});
+  expected.push_back(
+      {"SetUniform", {RelativeSizeLocation, 1}, {relatives[lastWritten].x, relatives[lastWritten].y}, {}});
   expected.push_back({"SetTexture", {GaussLocation, target.blurTextures[lastWritten]->handle, 0, 0}, {}, {}});
   expected.push_back({"SetTexture", {SceneLocation, target.colorTexture->handle, 1, 1}, {}, {}});
   drawQuad();
@@ -173,18 +210,19 @@ TEST_P(PostProcessorSizes, RunCallSequence) {
 
   EXPECT_EQ(globals.gGBufferSourceA, target.colorTexture);
   EXPECT_EQ(globals.gPPGauss, target.blurTextures[lastWritten]);
-  EXPECT_EQ(globals.gPPGaussRelativeSize, relative);
-  EXPECT_EQ(globals.gPPGaussPixelSize, pixel);
+  EXPECT_EQ(globals.gPPGaussRelativeSize, relatives[lastWritten]);
+  EXPECT_EQ(globals.gPPGaussPixelSize, pixels[lastWritten]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PostProcessorSizes,
     testing::Values(SizeCase{1920, 1080, {{1920, 1080, 1920, 1080}, {1920, 1080, 960, 540}, {960, 540, 480, 270},
-                                          {480, 270, 240, 135}}, 240, 135},
-                    SizeCase{256, 144, {{256, 144, 256, 144}}, 256, 144},
-                    SizeCase{257, 101, {{257, 101, 257, 101}, {257, 101, 128, 50}}, 128, 50},
+                                          {480, 270, 240, 135}}, 240, 135, 960, 540},
+                    // No halving: the second texture holds the whole blurred image.
+                    SizeCase{256, 144, {{256, 144, 256, 144}}, 256, 144, 256, 144},
+                    SizeCase{257, 101, {{257, 101, 257, 101}, {257, 101, 128, 50}}, 128, 50, 257, 101},
                     SizeCase{1000.7f, 563, {{1000, 563, 1000, 563}, {1000, 563, 500, 281}, {500, 281, 250, 140}},
-                             250, 140}),
+                             250, 140, 500, 563}),
     [](const testing::TestParamInfo<SizeCase>& info) {
       return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
     });
@@ -215,8 +253,10 @@ TEST_F(PostProcessorTest, At1920x1080TheBlurEndsVerticalIntoTheBlendedTexture) {
   int last = framebuffers[19].arguments[0] == target.blurFramebuffers[0] ? 0 : 1;
   EXPECT_EQ(framebuffers[19].arguments[0], target.blurFramebuffers[last]);
   EXPECT_EQ(globals.gPPGauss, target.blurTextures[last]);
-  EXPECT_EQ(globals.gPPGaussRelativeSize, (vec2{0.125f, 0.125f}));
-  EXPECT_EQ(globals.gPPGaussPixelSize, (vec2{1.0f / 1920, 1.0f / 1080}));
+  // The blend samples the half-size texture, where the image is a quarter.
+  EXPECT_EQ(globals.gPPGauss->width, 960);
+  EXPECT_EQ(globals.gPPGaussRelativeSize, (vec2{0.25f, 0.25f}));
+  EXPECT_EQ(globals.gPPGaussPixelSize, (vec2{1.0f / 960, 1.0f / 540}));
   EXPECT_EQ(drawing->Count("BlitFramebuffer"), 4u);
   EXPECT_EQ(framebuffers[20].arguments[0], 0);
 }

@@ -56,8 +56,10 @@ class RenderTargetTest : public testing::Test {
         {"CreateFramebuffer",
          {target.depthTexture->handle, target.colorTexture->handle, 0, 1, target.sceneFramebuffer}, {}, {}},
     };
-    for (int i = 0; i < 3; ++i) {
-      calls.push_back({"CreateRenderTargetTexture", {w, h, RGBA16F, 0, target.blurTextures[i]->handle}, {}, {}});
+    const int64_t second[2] = {target.blurTextures[1]->width, target.blurTextures[1]->height};
+    for (int i = 0; i < 2; ++i) {
+      calls.push_back({"CreateRenderTargetTexture",
+                       {i ? second[0] : w, i ? second[1] : h, RGBA16F, 0, target.blurTextures[i]->handle}, {}, {}});
       calls.push_back(
           {"CreateFramebuffer", {0, target.blurTextures[i]->handle, 0, 0, target.blurFramebuffers[i]}, {}, {}});
     }
@@ -70,13 +72,15 @@ class RenderTargetTest : public testing::Test {
 
 }  // namespace
 
-TEST_F(RenderTargetTest, CreationMakesTheMultisampledSceneAndThreeBlurTargets) {
+TEST_F(RenderTargetTest, CreationMakesTheMultisampledSceneAndTwoBlurTargets) {
   RenderTarget target(vec2{1920.9f, 1080});
   EXPECT_EQ(drawing->calls, Creation(target, 1920, 1080));
+  EXPECT_EQ(target.blurTextures[1]->width, 960);  // post-processing's first halving
+  EXPECT_EQ(target.blurTextures[1]->height, 540);
   EXPECT_EQ(target.GetSize(), (vec2{1920.9f, 1080}));
   EXPECT_EQ(target.outputFramebuffer, 0u);
   EXPECT_TRUE(target.colorTexture->multisample);
-  EXPECT_FALSE(target.blurTextures[2]->multisample);
+  EXPECT_FALSE(target.blurTextures[1]->multisample);
 }
 
 TEST_F(RenderTargetTest, ResizeToTheSameSizeMakesNoCallsAndANewSizeReplacesEverything) {
@@ -87,8 +91,8 @@ TEST_F(RenderTargetTest, ResizeToTheSameSizeMakesNoCallsAndANewSizeReplacesEvery
 
   const uint32_t scene = target.sceneFramebuffer;
   const uint32_t depth = target.depthTexture->handle, color = target.colorTexture->handle;
-  uint32_t blurTextures[3], blurFramebuffers[3];
-  for (int i = 0; i < 3; ++i) {
+  uint32_t blurTextures[2], blurFramebuffers[2];
+  for (int i = 0; i < 2; ++i) {
     blurTextures[i] = target.blurTextures[i]->handle;
     blurFramebuffers[i] = target.blurFramebuffers[i];
   }
@@ -99,7 +103,7 @@ TEST_F(RenderTargetTest, ResizeToTheSameSizeMakesNoCallsAndANewSizeReplacesEvery
       {"DestroyTexture", {depth}, {}, {}},
       {"DestroyTexture", {color}, {}, {}},
   };
-  for (int i = 0; i < 3; ++i) {
+  for (int i = 0; i < 2; ++i) {
     expected.push_back({"DestroyFramebuffer", {blurFramebuffers[i]}, {}, {}});
     expected.push_back({"DestroyTexture", {blurTextures[i]}, {}, {}});
   }
