@@ -1,6 +1,8 @@
 #include "drawing/DrawingOpenGL.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,6 +132,32 @@ void DrawingOpenGL::ResetState() {
 
 // ---- Programs ----------------------------------------------------------------
 
+// The source line the compiler's first message points at, numbered, so the
+// message can be read without counting lines of the generated text. Mesa
+// writes "0:12(5): error", others "0(12) : error".
+static void LogFirstFailedLine(uint32_t stage, const char* log, const char* source) {
+  int line = 0;
+  for (const char* at = log; *at && line == 0; ++at) {
+    if (at[0] != '0' || (at != log && std::isdigit(static_cast<unsigned char>(at[-1])))) continue;
+    if ((at[1] == ':' || at[1] == '(') && std::isdigit(static_cast<unsigned char>(at[2]))) {
+      const char* end = nullptr;
+      long number = std::strtol(at + 2, const_cast<char**>(&end), 10);
+      if ((*end == '(' || *end == ')') && number > 0 && number < 1000000) line = static_cast<int>(number);
+    }
+  }
+  if (line == 0) return;
+  const char* text = source;
+  for (int i = 1; i < line && text; ++i) {
+    text = std::strchr(text, '\n');
+    if (text) ++text;
+  }
+  if (!text) return;
+  const char* end = std::strchr(text, '\n');
+  const int length = end ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
+  Log(Info, L"[CompileAndAttachShader():110]: ", "%s shader line %d: %.*s",
+      stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment", line, length, text);
+}
+
 bool CompileAndAttachShader(uint32_t program, uint32_t stage, const char* source) {
   GLuint shader = glCreateShader(stage);
   GLint length = static_cast<GLint>(std::strlen(source));
@@ -148,6 +176,7 @@ bool CompileAndAttachShader(uint32_t program, uint32_t stage, const char* source
   std::vector<char> log(std::max(logLength, 1), '\0');
   glGetShaderInfoLog(shader, static_cast<GLsizei>(log.size()), nullptr, log.data());
   Log(Error, L"[CompileAndAttachShader():109]: ", "%s", log.data());
+  LogFirstFailedLine(stage, log.data(), source);
   glDeleteShader(shader);
   return false;
 }

@@ -51,11 +51,6 @@ std::map<std::type_index, std::string> ClassNames() {
   return names;
 }
 
-const char* const kEngineStubs[] = {
-    "postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first", "postproc-gaussianblur-horizontal",
-    "postproc-gaussianblur-vertical", "postproc-gaussianblur-blend",
-};
-
 void PrintErrors(const std::vector<std::string>& errors) {
   for (const std::string& line : errors) std::printf("    error: %s\n", line.c_str());
 }
@@ -70,7 +65,7 @@ int RunCheck(const Options& options) {
   bool ok = true;
 
   std::printf("stubs:\n");
-  for (const char* name : kEngineStubs) {
+  for (const char* name : kPostProcessingStubs) {
     bool found = gStubLibrary->GetStub(name) && gStubLibrary->GetStub(name)->GetMetadata();
     ok = ok && found;
     std::printf("  %-40s %s\n", name, found ? "ok" : "MISSING");

@@ -38,21 +38,12 @@ bool EndsWith(const std::string& text, const char* suffix) {
   return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
 }
 
-// The names of the post-processing stubs, as the post-processor looks them up.
-const char* const kPostProcessingStubs[] = {
-    "postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first", "postproc-gaussianblur-horizontal",
-    "postproc-gaussianblur-vertical", "postproc-gaussianblur-blend",
-};
-
 // What keeps entries first..last or the post-processing from rendering as
 // intended, "; "-separated; empty when everything built.
 std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
   std::vector<std::string> problems;
   if (!gPostProcessor || !gPostProcessor->Prepare()) {
-    std::string missing;
-    for (const char* name : kPostProcessingStubs)
-      if (!gStubLibrary || !gStubLibrary->GetStub(name))
-        missing += (missing.empty() ? "" : ", ") + System::NarrowPath(DataPath(kStubFolder).c_str()) + name + ".shader";
+    const std::string missing = MissingPostProcessingStubs();
     problems.push_back(missing.empty() ? "the post-processing does not build"
                                        : "the post-processing does not build (missing " + missing + ")");
   }

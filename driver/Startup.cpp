@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "base/Logger.h"
 #include "drawing/DrawingAPI.h"
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"
@@ -71,8 +72,11 @@ bool Session::Load(bool showLoadingBar, bool loadTimeline) {
   if (showLoadingBar) DrawLoadingBar(1.0f / steps);
   LoadStop stop;
   if (showLoadingBar) stop = [this] { return ViewerQuit(); };
-  gPostProcessor->Prepare(stop);  // compile now rather than in the first frame
+  const bool prepared = gPostProcessor->Prepare(stop);  // compile now rather than in the first frame
   if (viewerQuit || (showLoadingBar && ViewerQuit())) return false;
+  // A missing stub's own message ("stub is nullptr") does not say which.
+  if (!prepared && !MissingPostProcessingStubs().empty())
+    Log(Warning, L"[Session::Load()]: ", "Post-processing stub missing: %s", MissingPostProcessingStubs().c_str());
   if (showLoadingBar) DrawLoadingBar(2.0f / steps);
 
   renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});

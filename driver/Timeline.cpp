@@ -3,10 +3,12 @@
 #include <memory>
 #include <string>
 
+#include "base/Logger.h"
 #include "base/System.h"
 #include "driver/DataFolder.h"
 #include "loader/JSONDeserializer.h"
 #include "nodes/SceneTime.h"
+#include "render/Pass.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
@@ -18,6 +20,19 @@ const TimelineDocument kTimelineDocuments[3] = {
 const wchar_t* const kMusicFile = L"ilyen.mp3";
 const wchar_t* const kStubFolder = L"engine/";
 const wchar_t* const kStubPattern = L"*.shader";
+
+const char* const kPostProcessingStubs[5] = {
+    "postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first", "postproc-gaussianblur-horizontal",
+    "postproc-gaussianblur-vertical", "postproc-gaussianblur-blend",
+};
+
+std::string MissingPostProcessingStubs() {
+  std::string missing;
+  for (const char* name : kPostProcessingStubs)
+    if (!gStubLibrary || !gStubLibrary->GetStub(name))
+      missing += (missing.empty() ? "" : ", ") + System::NarrowPath(DataPath(kStubFolder).c_str()) + name + ".shader";
+  return missing;
+}
 
 void LoadStubs() {
   AddStubsFromFolder(*gStubLibrary, DataPath(kStubFolder).c_str());
@@ -49,6 +64,14 @@ bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop) 
     if (stop && stop()) return false;
     node->Evaluate();  // a pass compiles its programs here
     if (node->GetName() == "MainScene") entry.scene = dynamic_cast<SceneNode*>(node);
+    // The build's own messages name neither the document nor the pass.
+    if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady()) {
+      Node* vertex = pass->vertexShader.GetNode();
+      Node* fragment = pass->fragmentShader.GetNode();
+      Log(Warning, L"[LoadScene()]: ", "%s: pass '%s' (vertex stub '%s', fragment stub '%s') does not build",
+          System::NarrowPath(path).c_str(), pass->GetName().c_str(), vertex ? vertex->GetName().c_str() : "none",
+          fragment ? fragment->GetName().c_str() : "none");
+    }
   }
   return true;
 }

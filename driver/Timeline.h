@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "graph/Document.h"
@@ -31,6 +32,12 @@ struct TimelineEntry {
   Document* document = nullptr;
   SceneNode* scene = nullptr;  // the first graph's node named "MainScene"
 };
+
+// The stubs the post-processor takes from the library, by name.
+extern const char* const kPostProcessingStubs[5];
+// The files of those stubs missing from the stub library, ", "-separated
+// (empty when none is).
+std::string MissingPostProcessingStubs();
 
 // Reads every "*.shader" of the stub folder into the stub library (named by
 // file name without folder and extension), then creates the post-processor.

@@ -87,13 +87,11 @@ void FindMembers(const Value& object, const std::string_view (&names)[Count], co
   }
 }
 
-// Rounded to the nearest float; a number beyond the float range is refused
-// rather than turned into an infinity.
+// Rounded to the nearest float; a number beyond the float range becomes an
+// infinity of its sign (JSON itself holds only finite numbers, so no NaN).
 Problem ReadValue(const Value& value, float& out) {
   if (!value.IsNumber()) return "is not a number";
-  float number = static_cast<float>(value.GetDouble());
-  if (std::isinf(number)) return "is out of float range";
-  out = number;
+  out = static_cast<float>(value.GetDouble());
   return nullptr;
 }
 
@@ -162,7 +160,7 @@ Problem ReadComponents(const Value& object, float (&out)[Count]) {
   for (size_t i = 0; i < Count; ++i) {
     const Value* component = FindMember(object, names[i]);
     if (!component || !component->IsNumber()) return missing[i];
-    if (ReadValue(*component, out[i])) return "has a component out of float range";
+    ReadValue(*component, out[i]);
   }
   return nullptr;
 }

@@ -2,6 +2,8 @@
 
 #include <mpg123.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -111,12 +113,47 @@ bool Decode(mpg123_handle* handle, int outputRate, DecodedAudio& out, std::strin
   out.rate = outputRate;
   out.samples = rate == outputRate ? std::move(samples)
                                    : ResampleStereoLinear(samples, static_cast<int>(rate), outputRate);
+  if (out.samples.empty()) {  // too short to leave a frame at the output rate
+    error = "no audio frames";
+    return false;
+  }
   return true;
 }
 
 }  // namespace
 
-bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error) {
+namespace {
+
+// A file's bytes in memory, read and sought through like a file.
+struct MemoryFile {
+  const uint8_t* data;
+  size_t size;
+  size_t position;
+};
+
+mpg123_ssize_t ReadMemory(void* handle, void* buffer, size_t count) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  const size_t left = file->size - file->position;
+  if (count > left) count = left;
+  if (count == 0) return 0;
+  std::memcpy(buffer, file->data + file->position, count);
+  file->position += count;
+  return static_cast<mpg123_ssize_t>(count);
+}
+
+off_t SeekMemory(void* handle, off_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  off_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? off_t(file->position) : off_t(file->size);
+  if (whence != SEEK_SET && whence != SEEK_CUR && whence != SEEK_END) return -1;
+  // Overflow-safe: both within the file's size, which fits off_t.
+  if (offset < -base || offset > off_t(file->size) - base) return -1;
+  file->position = size_t(base + offset);
+  return off_t(file->position);
+}
+
+// Opens the handle's input with open(); then decodes as DecodeMp3File does.
+template <typename OpenInput>
+bool DecodeWith(int outputRate, DecodedAudio& out, std::string& error, OpenInput open) {
   out = DecodedAudio();
   if (outputRate <= 0 || outputRate > MaxOutputRate) {
     error = "invalid output rate";
@@ -134,7 +171,7 @@ bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::str
   }
   mpg123_param(handle.get(), MPG123_ADD_FLAGS, MPG123_QUIET, 0);
   RestrictToStereo16(handle.get());
-  if (mpg123_open(handle.get(), path) != MPG123_OK) {
+  if (!open(handle.get())) {
     error = mpg123_strerror(handle.get());
     return false;
   }
@@ -146,4 +183,19 @@ bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::str
   }
   if (!decoded) out = DecodedAudio();
   return decoded;
+}
+
+}  // namespace
+
+bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error) {
+  return DecodeWith(outputRate, out, error,
+                    [&](mpg123_handle* handle) { return mpg123_open(handle, path) == MPG123_OK; });
+}
+
+bool DecodeMp3Memory(const uint8_t* data, size_t size, int outputRate, DecodedAudio& out, std::string& error) {
+  MemoryFile file{data, size, 0};
+  return DecodeWith(outputRate, out, error, [&](mpg123_handle* handle) {
+    return mpg123_replace_reader_handle(handle, ReadMemory, SeekMemory, nullptr) == MPG123_OK &&
+           mpg123_open_handle(handle, &file) == MPG123_OK;
+  });
 }

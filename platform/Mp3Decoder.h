@@ -30,6 +30,10 @@ struct DecodedAudio {
 // empty.
 bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error);
 
+// The same for a file's bytes held in memory (size bytes at data, which must
+// stay valid for the call); error names no file.
+bool DecodeMp3Memory(const uint8_t* data, size_t size, int outputRate, DecodedAudio& out, std::string& error);
+
 // Linear interpolation of interleaved stereo frames from inputRate to
 // outputRate; the result has round(frames * outputRate / inputRate) frames.
 std::vector<int16_t> ResampleStereoLinear(const std::vector<int16_t>& input, int inputRate,

@@ -129,7 +129,7 @@ TEST_F(DrawingProgramTest, ASuccessfulLinkWithoutLogSaysNothing) {
   drawing->DestroyShaderProgram(program->program);
 }
 
-TEST_F(DrawingProgramTest, CompileFailuresLogTheCompilerLogVerbatimThenTheStageAndSource) {
+TEST_F(DrawingProgramTest, CompileFailuresLogTheCompilerLogVerbatimTheLineItPointsAtThenTheStageAndSource) {
   // The driver's log echoes the #error text, so "%s" reaches the message.
   const std::string broken = "#version 450\n#error stage broken %s %n\nvoid main() {}\n";
   struct Case {
@@ -137,27 +137,32 @@ TEST_F(DrawingProgramTest, CompileFailuresLogTheCompilerLogVerbatimThenTheStageA
     const char* fragment;
     const wchar_t* failed;
     const wchar_t* source;
+    const wchar_t* line;  // the numbered line the compiler points at
   };
   const Case cases[] = {
       {broken.c_str(), PlainFragment,
        L"[DrawingOpenGL::CreateShaderFromSource():127]: Vertex shader compilation failed.",
-       L"[DrawingOpenGL::CreateShaderFromSource():128]: \n"},
+       L"[DrawingOpenGL::CreateShaderFromSource():128]: \n",
+       L"[CompileAndAttachShader():110]: Vertex shader line 2: #error stage broken %s %n"},
       {PlainVertex, broken.c_str(),
        L"[DrawingOpenGL::CreateShaderFromSource():133]: Fragment shader compilation failed.",
-       L"[DrawingOpenGL::CreateShaderFromSource():134]: \n"},
+       L"[DrawingOpenGL::CreateShaderFromSource():134]: \n",
+       L"[CompileAndAttachShader():110]: Fragment shader line 2: #error stage broken %s %n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.failed);
     LogCapture capture;
     EXPECT_EQ(drawing->CreateShaderFromSource(c.vertex, c.fragment), nullptr);
-    ASSERT_EQ(capture.records.size(), 3u);
+    ASSERT_EQ(capture.records.size(), 4u);
     EXPECT_EQ(capture.records[0].level, Error);
     EXPECT_EQ(capture.records[0].text.rfind(L"[CompileAndAttachShader():109]: ", 0), 0u);
     EXPECT_NE(capture.records[0].text.find(L"stage broken %s %n"), std::wstring::npos) << capture.Narrow(0);
-    EXPECT_EQ(capture.records[1].level, Warning);
-    EXPECT_EQ(capture.records[1].text, c.failed);
-    EXPECT_EQ(capture.records[2].level, Info);
-    EXPECT_EQ(capture.records[2].text, c.source + std::wstring(broken.begin(), broken.end()));
+    EXPECT_EQ(capture.records[1].level, Info);
+    EXPECT_EQ(capture.records[1].text, c.line) << capture.Narrow(1);
+    EXPECT_EQ(capture.records[2].level, Warning);
+    EXPECT_EQ(capture.records[2].text, c.failed);
+    EXPECT_EQ(capture.records[3].level, Info);
+    EXPECT_EQ(capture.records[3].text, c.source + std::wstring(broken.begin(), broken.end()));
   }
 }
 

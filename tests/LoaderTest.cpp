@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
@@ -437,18 +438,34 @@ const std::vector<MalformedCase>& MalformedCases() {
       {"FloatValueString", Around(R"({"node": "Float", "id": 2, "value": "1"})"),
        {"Record 1 (id 2): \"value\" is not a number, member skipped"},
        [](Document*, const std::vector<Node*>& nodes) { EXPECT_EQ(*As<FloatNode>(nodes, 1)->GetValue(), 0.0f); }},
-      {"FloatValueBeyondFloatRange", Around(R"({"node": "Float", "id": 2, "value": -1e300})"),
-       {"Record 1 (id 2): \"value\" is out of float range, member skipped"},
-       [](Document*, const std::vector<Node*>& nodes) { EXPECT_EQ(*As<FloatNode>(nodes, 1)->GetValue(), 0.0f); }},
+      // Beyond the float range is no fault: the value rounds to an infinity.
+      {"FloatValueBeyondFloatRangeIsInfinite", Around(R"({"node": "Float", "id": 2, "value": -1e300})"), {},
+       [](Document*, const std::vector<Node*>& nodes) {
+         EXPECT_EQ(*As<FloatNode>(nodes, 1)->GetValue(), -std::numeric_limits<float>::infinity());
+       }},
       {"Vec3ValueWithoutZ", Around(R"({"node": "Vec3", "id": 2, "value": {"x": 1, "y": 2}})"),
        {"[JSONDeserializer::DeserializeVec3Node():78]: Record 1 (id 2): \"value\" has no number \"z\", member skipped"},
        [](Document*, const std::vector<Node*>& nodes) {
          const vec3& v = *As<Vec3Node>(nodes, 1)->GetValue();
          EXPECT_TRUE(v.x == 0 && v.y == 0 && v.z == 0);
        }},
-      {"Vec4ComponentBeyondFloatRange", Around(R"({"node": "Vec4", "id": 2, "value": {"x": 1, "y": 2, "z": 3, "w": 1e39}})"),
-       {"Record 1 (id 2): \"value\" has a component out of float range, member skipped"},
-       [](Document*, const std::vector<Node*>& nodes) { EXPECT_EQ(As<Vec4Node>(nodes, 1)->GetValue()->x, 0.0f); }},
+      {"Vec4ComponentBeyondFloatRangeIsInfinite",
+       Around(R"({"node": "Vec4", "id": 2, "value": {"x": 1, "y": 2, "z": 3, "w": 1e39}})"), {},
+       [](Document*, const std::vector<Node*>& nodes) {
+         const vec4& v = *As<Vec4Node>(nodes, 1)->GetValue();
+         EXPECT_TRUE(v.x == 1 && v.y == 2 && v.z == 3 && v.w == std::numeric_limits<float>::infinity());
+       }},
+      {"SplinePointBeyondFloatRangeIsKept",
+       Around(R"({"node": "Float Spline", "id": 2, "points": [
+         {"time": 0, "value": 1, "autotangent": true, "breakpoint": false, "linear": false},
+         {"time": 3.5e38, "value": -1e39, "autotangent": true, "breakpoint": false, "linear": false}]})"),
+       {},
+       [](Document*, const std::vector<Node*>& nodes) {
+         const std::vector<SplinePoint>& points = As<SSpline>(nodes, 1)->GetPoints();
+         ASSERT_EQ(points.size(), 2u);
+         EXPECT_EQ(points[1].time, std::numeric_limits<float>::infinity());
+         EXPECT_EQ(points[1].value, -std::numeric_limits<float>::infinity());
+       }},
       {"SplinePointsMissing", Around(R"({"node": "Float Spline", "id": 2})"),
        {"Record 1 (id 2): \"points\" is missing, member skipped"},
        [](Document*, const std::vector<Node*>& nodes) { EXPECT_TRUE(As<SSpline>(nodes, 1)->GetPoints().empty()); }},

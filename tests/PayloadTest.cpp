@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,15 @@ TEST_F(PayloadTest, MeshVerticesFillTheBufferInOrderAndShortArraysLeaveZeros) {
   TearDown();
   SetUp();
 
+  // Beyond the float range rounds to an infinity; the vertex is kept.
+  buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 1, "vertexcount": 1, "vertices": [1, -1e39, 1e300]})");
+  ASSERT_NE(buffer, nullptr);
+  const float infinity = std::numeric_limits<float>::infinity();
+  EXPECT_EQ(Vertices(buffer), (std::vector<float>{1, -infinity, infinity}));
+  EXPECT_TRUE(Errors().empty());
+  TearDown();
+  SetUp();
+
   buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 15, "vertexcount": 0, "vertices": []})");
   ASSERT_NE(buffer, nullptr);
   EXPECT_EQ(buffer->GetVertexCount(), 0u);
@@ -268,8 +278,6 @@ std::vector<Rejected> RejectedCases() {
        {"\"vertices\" holds 4 numbers, 3 expected, no buffer made"}},
       {"VertexNotNumber", Mesh(R"("format": 1, "vertexcount": 1, "vertices": [1, "2", 3])"),
        {"\"vertices\"[1] is not a number, no buffer made"}},
-      {"VertexBeyondFloatRange", Mesh(R"("format": 1, "vertexcount": 1, "vertices": [1, 2, 1e39])"),
-       {"\"vertices\"[2] is out of float range, no buffer made"}},
       {"VerticesMissing", Mesh(R"("format": 1, "vertexcount": 1)"), {"\"vertices\" is missing, no buffer made"}},
       {"VerticesNotArray", Mesh(R"("format": 1, "vertexcount": 1, "vertices": {})"), {"\"vertices\" is not an array, no buffer made"}},
       // Stubs.

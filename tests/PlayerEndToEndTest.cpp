@@ -368,7 +368,8 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
        [this] { fs::remove(folder / "data/engine/postproc-gaussianblur-blend.shader"); },
        {"  postproc-gaussianblur-blend              MISSING", "post-processing: FAILED",
         "    error: [ShaderBuilder::FromStub():6]: stub is nullptr", "FAILED (1 error line)"},
-       {"[ShaderBuilder::FromStub():6]: stub is nullptr"}},
+       {"[ShaderBuilder::FromStub():6]: stub is nullptr",
+        "[Session::Load()]: Post-processing stub missing: data/engine/postproc-gaussianblur-blend.shader"}},
       {"unknown slot", [&] { WriteDocument(1, SceneDocument(kEntryColours[1], badSlot)); },
        {"    error: [JSONDeserializer::ConnectSlots():119]: No such slot: uColour", "FAILED (1 error line)"},
        {"[JSONDeserializer::ConnectSlots():119]: No such slot: uColour"}},
@@ -378,7 +379,9 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
       {"pass that does not compile",
        [&] { WriteDocument(2, SceneDocument(kEntryColours[2], badShader)); },
        {"  passes: 0 ready, 1 failed", "    error: [Pass::Operate():116]: Missing shader compilation result."},
-       {"[Pass::Operate():116]: Missing shader compilation result."}},
+       {"[Pass::Operate():116]: Missing shader compilation result.",
+        "[LoadScene()]: data/end.grf: pass 'Flat' (vertex stub 'flat-vertex', fragment stub 'flat-fragment') does "
+        "not build"}},
   };
   for (const BrokenFolderCase& test : cases) {
     SCOPED_TRACE(test.name);
