@@ -154,7 +154,7 @@ static void LogFirstFailedLine(uint32_t stage, const char* log, const char* sour
   if (!text) return;
   const char* end = std::strchr(text, '\n');
   const int length = end ? static_cast<int>(end - text) : static_cast<int>(std::strlen(text));
-  Log(Info, L"[CompileAndAttachShader():110]: ", "%s shader line %d: %.*s",
+  Log(Warning, L"[CompileAndAttachShader():110]: ", "%s shader line %d: %.*s",
       stage == GL_VERTEX_SHADER ? "Vertex" : "Fragment", line, length, text);
 }
 

@@ -148,8 +148,10 @@ int RunCapture(const Options& options) {
   int frames = 0;
   while (float(options.from + double(frames) / options.fps) <= end) ++frames;
   if (frames == 0) {
-    std::fprintf(stderr, "demoplayer: nothing to capture: --from %g is past the end of the demo (%g s)\n%s",
-                 double(options.from), double(end), Usage());
+    // Option parsing refuses a start past the end; this is the rest: an end
+    // before the first frame time once both are rounded to float.
+    std::fprintf(stderr, "demoplayer: --from %.2f: no frame time at or before %.2f s: nothing to render\n"
+                 "Try 'demoplayer --help' for more information.\n", double(options.from), double(end));
     return 2;
   }
   // SIGINT, SIGTERM and SIGHUP end the capture early with what was written so far.

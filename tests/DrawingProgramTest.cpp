@@ -157,7 +157,7 @@ TEST_F(DrawingProgramTest, CompileFailuresLogTheCompilerLogVerbatimTheLineItPoin
     EXPECT_EQ(capture.records[0].level, Error);
     EXPECT_EQ(capture.records[0].text.rfind(L"[CompileAndAttachShader():109]: ", 0), 0u);
     EXPECT_NE(capture.records[0].text.find(L"stage broken %s %n"), std::wstring::npos) << capture.Narrow(0);
-    EXPECT_EQ(capture.records[1].level, Info);
+    EXPECT_EQ(capture.records[1].level, Warning);
     EXPECT_EQ(capture.records[1].text, c.line) << capture.Narrow(1);
     EXPECT_EQ(capture.records[2].level, Warning);
     EXPECT_EQ(capture.records[2].text, c.failed);
