@@ -92,6 +92,8 @@ class DrawingAPI {
   // Reads the colour of framebuffer (0, 0, width, height) as RGBA8, bottom
   // row first; framebuffer 0 reads the window's back buffer.
   virtual void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) = 0;
+  // Returns once the device has carried out every command given so far.
+  virtual void Finish() = 0;
   // Copies the colour of source (0, 0, sourceWidth, sourceHeight) into
   // destination (0, 0, destinationWidth, destinationHeight) with linear
   // filtering, resolving multisampled sources. Touches no cached binding.

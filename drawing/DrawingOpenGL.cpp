@@ -624,6 +624,8 @@ void DrawingOpenGL::ReadPixels(uint32_t framebuffer, int32_t width, int32_t heig
   glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
 }
 
+void DrawingOpenGL::Finish() { glFinish(); }
+
 void DrawingOpenGL::BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth,
                                     int32_t sourceHeight, int32_t destinationWidth, int32_t destinationHeight) {
   glBlitNamedFramebuffer(source, destination, 0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth,

@@ -78,6 +78,7 @@ class DrawingOpenGL : public DrawingAPI {
   void Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t color) override;
   void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) override;
   void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) override;
+  void Finish() override;
   void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t destinationWidth, int32_t destinationHeight) override;
 

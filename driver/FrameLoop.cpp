@@ -32,6 +32,29 @@ void FrameLoop::StartMusicAt(float t) {
   musicStarted = true;
 }
 
+float FrameLoop::RenderFinished(size_t entry) {
+  const uint64_t began = clock.Microseconds();
+  const float t = timeline.entries[entry].start;
+  GetFrameEvent().Fire(t);
+  if (gDrawing) {
+    gDrawing->SetFramebuffer(output.framebuffer);
+    gDrawing->Clear(true, true, 0);
+  }
+  timeline.RenderEntry(timeline.entries[entry], t, output.renderTarget);
+  if (gDrawing) gDrawing->Finish();
+  return float(clock.Microseconds() - began) / 1e6f;
+}
+
+bool FrameLoop::WarmUp(const std::function<void(size_t done, size_t total)>& progress, const LoadStop& stop) {
+  const size_t count = timeline.entries.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (stop && stop()) return false;
+    RenderFinished(i);
+    if (progress) progress(i + 1, count);
+  }
+  return true;
+}
+
 void FrameLoop::SetRange(float from, float to) {
   rangeFrom = from;
   rangeTo = to;

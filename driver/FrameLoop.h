@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "driver/FrameHooks.h"
 #include "driver/Timeline.h"
@@ -30,6 +31,17 @@ class FrameLoop {
 
   FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio, AudioStream music,
             const Output& output);
+
+  // Before Start: one frame of every entry, at its start, drawn into the
+  // output and finished. The device generates code for each new draw state
+  // at its first draw; done here, under the loading bar, that cost neither
+  // counts against demo time nor freezes the picture at a cut. progress
+  // follows each entry; stop, asked before each, ends it early (false).
+  bool WarmUp(const std::function<void(size_t done, size_t total)>& progress = {},
+              const LoadStop& stop = {});
+  // Renders one frame of entry at its start into the output and waits for
+  // the device to finish it; the seconds that took.
+  float RenderFinished(size_t entry);
 
   // Plays the section from..to of demo time (to below 0: the end of the
   // timeline); with loop each round starts again at from. Home goes to from.

@@ -118,6 +118,11 @@ int RunPlayer(const Options& options) {
     ClockSDL clock;
     FrameLoop loop(session.timeline, *session.window, clock, *audio, music,
                    {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+    if (!loop.WarmUp([&](size_t done, size_t total) { session.ShowWarmUpProgress(done, total); },
+                     [&] { return session.ViewerQuit(); })) {
+      audio->Free();
+      return ExitCodeAfterQuitSignal(0);
+    }
     loop.loop = options.loop;
     PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
                       {session.outputFramebuffer, session.width, session.height});

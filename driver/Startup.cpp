@@ -11,6 +11,14 @@
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
+namespace {
+
+// The loading bar's steps: stubs, post-processing, each document, then the
+// warm-up frame of each entry.
+const float kLoadingSteps = 2.0f + 2.0f * float(std::size(kTimelineDocuments));
+
+}  // namespace
+
 Session::~Session() {
   if (!graphicsStarted) return;
   presentation.Destroy();
@@ -54,6 +62,11 @@ void Session::DrawLoadingBar(float fraction) {
   window->Present(0, w, h);
 }
 
+void Session::ShowWarmUpProgress(size_t done, size_t total) {
+  const float documents = float(std::size(kTimelineDocuments));
+  DrawLoadingBar((2.0f + documents * (1.0f + float(done) / float(total ? total : 1))) / kLoadingSteps);
+}
+
 bool Session::ViewerQuit() {
   if (viewerQuit) return true;
   while (window->PumpMessage()) {
@@ -66,7 +79,7 @@ bool Session::Load(bool showLoadingBar, bool loadTimeline) {
   InitGraphics();
   graphicsStarted = true;
   gDrawing->ResetState();
-  const float steps = 2.0f + float(std::size(kTimelineDocuments));
+  const float steps = kLoadingSteps;
   if (showLoadingBar) DrawLoadingBar(0.05f);
   LoadStubs();
   if (showLoadingBar) DrawLoadingBar(1.0f / steps);

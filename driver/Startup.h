@@ -34,6 +34,10 @@ class Session {
   void FitOutputToWindow();
   // Reads the output framebuffer (RGBA8, bottom row first) into pixels.
   void ReadPixels(uint8_t* pixels);
+  // The loading bar's last part, after Load: done of total entries warmed up.
+  void ShowWarmUpProgress(size_t done, size_t total);
+  // Reads the window's pending events; true once the viewer has asked to quit.
+  bool ViewerQuit();
 
   std::unique_ptr<DisplayWindowSDL> window;
   std::unique_ptr<RenderTarget> renderTarget;
@@ -45,8 +49,6 @@ class Session {
  private:
   void DrawLoadingBar(float fraction);
   void ChooseOutput();
-  // Reads the window's pending events; true once the viewer has asked to quit.
-  bool ViewerQuit();
   bool graphicsStarted = false;
   bool viewerQuit = false;
 };

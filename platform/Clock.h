@@ -9,12 +9,16 @@ class Clock {
  public:
   virtual ~Clock() = default;
   virtual uint32_t Milliseconds() = 0;
+  // A finer reading of the same clock for measuring frames; any origin.
+  virtual uint64_t Microseconds() { return uint64_t{Milliseconds()} * 1000; }
 };
 
-// SDL_GetTicks, truncated to 32 bits.
+// SDL_GetTicks, truncated to 32 bits; microseconds from the performance
+// counter.
 class ClockSDL final : public Clock {
  public:
   uint32_t Milliseconds() override;
+  uint64_t Microseconds() override;
 };
 
 // The time base that makes `now` read as startSeconds of demo time: now minus

@@ -25,7 +25,21 @@ namespace {
 class SteppedClock final : public Clock {
  public:
   uint32_t now = 5000;  // any origin: only differences count
-  uint32_t Milliseconds() override { return now; }
+  uint32_t step = 0;    // added after every reading
+  uint32_t Milliseconds() override {
+    const uint32_t reading = now;
+    now += step;
+    return reading;
+  }
+};
+
+// The demo times the frame event carried, in order.
+struct FrameTimes {
+  FrameTimes() { GetFrameEvent().Subscribe(Handler()); }
+  ~FrameTimes() { GetFrameEvent().Unsubscribe(Handler()); }
+  void Receive(float t) { times.push_back(t); }
+  Delegate<float> Handler() { return Delegate<float>::FromMember<FrameTimes, &FrameTimes::Receive>(this); }
+  std::vector<float> times;
 };
 
 class ScriptedWindow final : public DisplayWindow {
@@ -131,6 +145,59 @@ TEST(FrameLoop, EntriesAndMusicFollowTheTimeline) {
   EXPECT_EQ(f.loop->lastEntry, 2u);
   EXPECT_EQ(f.audio.calls.size(), 3u);  // played once, never restarted
   EXPECT_EQ(f.window.pumps, 4);
+}
+
+// Each warm-up frame is drawn at its entry's start and finished; the warm-up
+// (however slow) is over before Start takes the time base, plays no music,
+// and no frame after it is a warm-up frame.
+TEST(FrameLoop, WarmUpRendersEveryEntryBeforeTheTimeBaseAndNoneAfter) {
+  Timeline timeline;
+  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+  SteppedClock clock;
+  ScriptedWindow window;
+  RecordingAudio audio;
+  RecordingDrawing drawing;
+  gDrawing = &drawing;
+  FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+  FrameTimes frames;
+  std::vector<size_t> progress;
+  clock.step = 1500;  // a slow device: every clock reading is 1.5 s later
+  ASSERT_TRUE(loop.WarmUp([&](size_t done, size_t total) {
+    EXPECT_EQ(total, 3u);
+    progress.push_back(done);
+  }));
+  EXPECT_EQ(frames.times, (std::vector<float>{0.0f, 10.0f, timeline.entries[2].start}));
+  EXPECT_EQ(progress, (std::vector<size_t>{1, 2, 3}));
+  EXPECT_EQ(drawing.Count("Finish"), 3u);
+  EXPECT_EQ(drawing.Count("Clear"), 3u);
+  EXPECT_TRUE(audio.calls.empty());
+  EXPECT_EQ(window.presents, 0);  // the loading bar stays on screen
+
+  clock.step = 0;
+  loop.Start(0);
+  clock.now += 40;
+  ASSERT_TRUE(loop.Frame());
+  EXPECT_NEAR(loop.lastTime, 0.04f, 1e-4);  // none of the warm-up's 9 s counted
+  clock.now += 10000;
+  ASSERT_TRUE(loop.Frame());
+  EXPECT_EQ(frames.times.size(), 5u);
+  EXPECT_EQ(drawing.Count("Finish"), 3u);  // frames are not waited for
+  gDrawing = nullptr;
+}
+
+TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
+  Timeline timeline;
+  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+  SteppedClock clock;
+  ScriptedWindow window;
+  RecordingAudio audio;
+  RecordingDrawing drawing;
+  gDrawing = &drawing;
+  FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+  int checks = 0;
+  EXPECT_FALSE(loop.WarmUp({}, [&] { return ++checks == 2; }));
+  EXPECT_EQ(drawing.Count("Finish"), 1u);
+  gDrawing = nullptr;
 }
 
 TEST(FrameLoop, EndOfTimelineEndsBeforeDrawing) {

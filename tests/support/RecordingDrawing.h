@@ -177,6 +177,7 @@ class RecordingDrawing : public DrawingAPI {
       rgba[4 * i + 3] = 255;
     }
   }
+  void Finish() override { Record("Finish", {}); }
   void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t destinationWidth, int32_t destinationHeight) override {
     Record("BlitFramebuffer", {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});
