@@ -783,11 +783,11 @@ TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
   EXPECT_TRUE(shows("restart", 0));
   EXPECT_FALSE(shows("restart", 0, true));
 
-  // f twice: back in the window, still playing, the music untouched. (Under
-  // Xvfb with no window manager the GL drawable keeps its old size while
-  // fullscreen, so the fullscreen picture itself is not looked at.)
+  // f: the picture covers the screen, scaled; f again: back in the window.
+  EXPECT_TRUE(shows("fullscreen", 0, true)) << testing::PrintToString(keys["fullscreen"].outside);
   EXPECT_TRUE(shows("windowed", 0));
-  EXPECT_EQ(keys["windowed"].calls, keys["restart"].calls);
+  EXPECT_FALSE(shows("windowed", 0, true));
+  EXPECT_EQ(keys["windowed"].calls, keys["restart"].calls) << "the window's size has nothing to do with the music";
 }
 
 struct WindowFailureCase {
