@@ -1,6 +1,7 @@
 """Keys while playing, end to end, run under Xvfb from a folder holding data/:
 starts the player (its arguments follow), waits for the picture, then presses
-keys one at a time, each followed by a second of playing. Prints one line per
+keys one at a time, each time waiting (up to 10 s) for the key's effect to show
+in the audio call log or on the screen, then half a second more. Prints one line per
 key: its name, the number of lines in the audio call log (DEMOPLAYER_AUDIO_LOG)
 after it, the RGB of the picture a third from the top (160, 60) of the 320x180
 window centred on the 1920x1080 screen, and the RGB of the screen at (960, 360),
@@ -14,9 +15,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from xscreen import Screen  # noqa: E402
 
 WINDOW = (800, 450, 320, 180)
-KEYS = [("pause", "space", False), ("seek", "Right", False), ("resume", "space", False),
-        ("next", "Next", False), ("restart", "Home", False), ("fullscreen", "f", False),
-        ("windowed", "f", False)]
+OUTSIDE = (960, 360)  # above the window
+# Each key with what shows that it was handled: new audio calls, or the
+# screen outside the window lit (fullscreen) or dark again.
+KEYS = [("pause", "space", "audio"), ("seek", "Right", "audio"), ("resume", "space", "audio"),
+        ("next", "Next", "audio"), ("restart", "Home", "audio"), ("fullscreen", "f", "lit"),
+        ("windowed", "f", "dark")]
 
 
 def log_lines():
@@ -38,11 +42,22 @@ def main():
             return
         time.sleep(0.02)
     time.sleep(1)
-    for name, key, shift in KEYS:
-        screen.key(key, shift)
-        time.sleep(1)
+    for name, key, effect in KEYS:
+        calls = log_lines()
+
+        def shown():
+            if effect == "audio":
+                return log_lines() > calls
+            lit = screen.pixels(*OUTSIDE, 1, 1, [(0, 0)])[0] != (0, 0, 0)
+            return lit == (effect == "lit")
+
+        screen.key(key)
+        start = time.monotonic()
+        while not shown() and time.monotonic() - start < 10:
+            time.sleep(0.02)
+        time.sleep(0.5)
         rgb = screen.pixels(*WINDOW, [(160, 60)])[0]
-        outside = screen.pixels(960, 360, 1, 1, [(0, 0)])[0]
+        outside = screen.pixels(*OUTSIDE, 1, 1, [(0, 0)])[0]
         print(name, log_lines(), *rgb, *outside, flush=True)
     screen.key("q")
     try:
