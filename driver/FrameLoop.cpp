@@ -149,6 +149,7 @@ bool FrameLoop::Frame() {
   GetFrameEvent().Fire(t);
   window.PumpMessage();
   if (window.EscapeState()) return false;
+  if (window.TakeResized() && hooks) hooks->WindowChanged();
   if (!HandleKeys(t)) return false;
   if (window.DrawableWidth() != drawableWidth || window.DrawableHeight() != drawableHeight) {
     drawableWidth = window.DrawableWidth();

@@ -9,6 +9,7 @@
 #include "driver/LiveReload.h"
 #include "driver/Modes.h"
 #include "driver/PlayerHooks.h"
+#include "driver/SizeLadder.h"
 #include "driver/Startup.h"
 #include "platform/Signals.h"
 
@@ -93,6 +94,15 @@ int RunPlayer(const Options& options) {
     windowOptions.renderWidth = options.width;
     windowOptions.renderHeight = options.height;
     windowOptions.windowed = options.windowed;
+    windowOptions.vsync = options.vsync;
+    windowOptions.display = options.display;
+    int usableWidth = 0, usableHeight = 0;
+    if (options.windowed && !options.sizeGiven && UsableDesktopSize(0, usableWidth, usableHeight)) {
+      // A window that fits the desktop rather than one cut off on every side.
+      const RenderSize size = LargestLadderSizeWithin(usableWidth, usableHeight);
+      windowOptions.renderWidth = size.width;
+      windowOptions.renderHeight = size.height;
+    }
     std::string error;
     if (!session.OpenWindow(windowOptions, error)) {
       std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: %s\n",
@@ -131,6 +141,7 @@ int RunPlayer(const Options& options) {
       loop.SetOutputFramebuffer(session.outputFramebuffer);
       hooks.SetOutputFramebuffer(session.outputFramebuffer);
     };
+    hooks.titleWindow = session.window.get();
     loop.hooks = &hooks;
     loop.SetRange(options.from, options.to);
     loop.Start(options.from > options.start ? options.from : options.start);

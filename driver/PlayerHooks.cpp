@@ -5,14 +5,19 @@
 #include <cstdio>
 
 #include "base/Logger.h"
+#include "base/System.h"
 #include "drawing/DrawingAPI.h"
 #include "platform/PlatformLog.h"
 #include "platform/PngWriter.h"
 
 PlayerHooks::PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& clock, FileWatch* watch,
                          LiveSources sources, const Output& output)
-    : clock(clock), watch(watch), output(output) {
+    : timeline(timeline), clock(clock), watch(watch), output(output) {
   if (watch) reload = std::make_unique<LiveReload>(timeline, renderTarget, std::move(sources));
+  for (const TimelineDocument& document : kTimelineDocuments) {
+    std::string name = System::NarrowPath(document.file);
+    sceneNames.push_back(name.substr(0, name.rfind('.')));
+  }
 }
 
 void PlayerHooks::BeforeDraw(float t) {
@@ -29,7 +34,13 @@ void PlayerHooks::BeforeDraw(float t) {
 
 int PlayerHooks::BarHeight(int height) { return height / 120 > 3 ? height / 120 : 3; }
 
-void PlayerHooks::AfterDraw(float) {
+void PlayerHooks::AfterDraw(float t) {
+  if (titleWindow) {
+    const size_t entry = timeline.entries.empty() ? 0 : timeline.Select(t);
+    const char* scene = entry < sceneNames.size() ? sceneNames[entry].c_str() : nullptr;
+    if (title.FrameShown(clock.Milliseconds() / 1000.0, t, scene, titleWindow->IsFullscreen()))
+      titleWindow->SetTitle(title.Text());
+  }
   if (shot) {
     shot = false;
     WriteShot();

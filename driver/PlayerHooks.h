@@ -16,6 +16,7 @@
 
 #include "driver/FrameHooks.h"
 #include "driver/LiveReload.h"
+#include "driver/WindowTitle.h"
 #include "platform/Clock.h"
 #include "platform/FileWatch.h"
 
@@ -38,6 +39,8 @@ class PlayerHooks final : public FrameHooks {
   void SetOutputFramebuffer(uint32_t framebuffer) { output.framebuffer = framebuffer; }
   // Called when the window changed, before the next frame.
   std::function<void()> onWindowChanged;
+  // The window whose title shows the scene, time and frame rate; none: no title.
+  DisplayWindow* titleWindow = nullptr;
 
   // The bar's height for a picture of that height, in pixels.
   static int BarHeight(int height);
@@ -51,6 +54,7 @@ class PlayerHooks final : public FrameHooks {
  private:
   void WriteShot();
 
+  Timeline& timeline;
   Clock& clock;
   FileWatch* watch;
   std::unique_ptr<LiveReload> reload;
@@ -58,4 +62,6 @@ class PlayerHooks final : public FrameHooks {
   std::vector<std::string> changed;  // reused between polls
   bool reloadAll = false, shot = false;
   int nextShot = 1;
+  WindowTitle title;
+  std::vector<std::string> sceneNames;  // per timeline entry: its document's name
 };

@@ -36,6 +36,7 @@ void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event) {
       break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) state.quit = true;
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) state.resized = true;
       break;
     case SDL_KEYDOWN: {
       if (event.key.keysym.scancode == SDL_SCANCODE_ESCAPE) {
@@ -113,23 +114,26 @@ void SetContextAttributes() {
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 }
 
-// Creates the fullscreen window: at the render size with a display mode change
-// when the display has that exact mode, else covering the desktop.
-SDL_Window* CreateFullscreenWindow(int width, int height) {
+// Creates the fullscreen window on a display: at the render size with a
+// display mode change when the display has that exact mode, else covering
+// the desktop.
+SDL_Window* CreateFullscreenWindow(int width, int height, int display) {
   const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_BORDERLESS;
   SDL_DisplayMode wanted = {};
   wanted.w = width;
   wanted.h = height;
   SDL_DisplayMode closest = {};
-  if (SDL_GetClosestDisplayMode(0, &wanted, &closest) && closest.w == width && closest.h == height) {
-    SDL_Window* window = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED_DISPLAY(0),
-                                          SDL_WINDOWPOS_CENTERED_DISPLAY(0), width, height,
+  if (SDL_GetClosestDisplayMode(display, &wanted, &closest) && closest.w == width && closest.h == height) {
+    SDL_Window* window = SDL_CreateWindow("demoplayer", SDL_WINDOWPOS_CENTERED_DISPLAY(display),
+                                          SDL_WINDOWPOS_CENTERED_DISPLAY(display), width, height,
                                           flags | SDL_WINDOW_FULLSCREEN);
     if (window && SDL_SetWindowDisplayMode(window, &closest) == 0) return window;
     if (window) SDL_DestroyWindow(window);
   }
   SDL_DisplayMode desktop = {};
-  if (SDL_GetDesktopDisplayMode(0, &desktop) != 0) {
+  SDL_Rect bounds = {};
+  SDL_GetDisplayBounds(display, &bounds);
+  if (SDL_GetDesktopDisplayMode(display, &desktop) != 0) {
     desktop.w = width;
     desktop.h = height;
   }
@@ -138,7 +142,7 @@ SDL_Window* CreateFullscreenWindow(int width, int height) {
       desktop.h);
   // Made at the desktop's size and corner: without a window manager nothing
   // would resize or move a window of the render size to cover the screen.
-  return SDL_CreateWindow("", 0, 0, desktop.w, desktop.h, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
+  return SDL_CreateWindow("demoplayer", bounds.x, bounds.y, desktop.w, desktop.h, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
 // glewInit has not run yet, so the two entry points come straight from the
@@ -181,12 +185,17 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
   SetContextAttributes();
 
   const bool fullscreen = !options.windowed && !options.offscreen;
+  if (fullscreen && (options.display < 0 || options.display >= SDL_GetNumVideoDisplays())) {
+    error = "there is no display " + std::to_string(options.display) + " (displays: " +
+            std::to_string(SDL_GetNumVideoDisplays()) + ")";
+    return nullptr;
+  }
   if (fullscreen) {
-    window->window_ = CreateFullscreenWindow(options.renderWidth, options.renderHeight);
+    window->window_ = CreateFullscreenWindow(options.renderWidth, options.renderHeight, options.display);
   } else {
-    window->window_ = SDL_CreateWindow("", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window->window_ = SDL_CreateWindow("demoplayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.renderWidth, options.renderHeight,
-                                       SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : 0));
+                                       SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE));
   }
   if (!window->window_) {
     error = std::string("cannot create the window: ") + SDL_GetError();
@@ -212,6 +221,13 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
   GLint doubleBuffered = 1;
   glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
   if (!doubleBuffered) glDrawBuffer(GL_FRONT);
+  // Adaptive sync tears a late frame rather than waiting a whole refresh;
+  // where the driver lacks it, plain sync.
+  if (options.vsync) {
+    if (SDL_GL_SetSwapInterval(-1) != 0) SDL_GL_SetSwapInterval(1);
+  } else {
+    SDL_GL_SetSwapInterval(0);
+  }
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
   window->windowedWidth_ = options.renderWidth;
   window->windowedHeight_ = options.renderHeight;
@@ -281,6 +297,31 @@ void DisplayWindowSDL::ToggleFullscreen() {
     SDL_ShowCursor(SDL_DISABLE);
   }
   UpdateDrawableSize();
+}
+
+bool DisplayWindowSDL::TakeResized() {
+  const bool resized = input_.resized;
+  input_.resized = false;
+  if (resized) UpdateDrawableSize();
+  return resized;
+}
+
+void DisplayWindowSDL::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+
+bool DisplayWindowSDL::IsFullscreen() const {
+  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+bool UsableDesktopSize(int display, int& width, int& height) {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours stay in charge of SIGINT/SIGTERM
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_Rect usable = {};
+  const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!known) return false;
+  width = usable.w;
+  height = usable.h;
+  return true;
 }
 
 void DisplayWindowSDL::BlitToWindow(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) {

@@ -53,6 +53,11 @@ class DisplayWindow {
   // Between fullscreen (covering the desktop) and a window of the render
   // size; the drawable size changes with it.
   virtual void ToggleFullscreen() {}
+  // True once after the user resized the window (the drawable size changed).
+  virtual bool TakeResized() { return false; }
+  // The window's title; shown only where the window has a title bar.
+  virtual void SetTitle(const char*) {}
+  virtual bool IsFullscreen() const { return false; }
 
   virtual int DrawableWidth() const = 0;
   virtual int DrawableHeight() const = 0;
@@ -68,9 +73,11 @@ class DisplayWindow {
 struct WindowOptions {
   int renderWidth = 1920;  // pixels
   int renderHeight = 1080;
-  // A decorated window of the render size with the cursor visible, instead of
-  // fullscreen.
+  // A decorated, resizable window of the render size with the cursor
+  // visible, instead of fullscreen; the picture is letterboxed when resized.
   bool windowed = false;
+  bool vsync = true;  // adaptive where the driver offers it
+  int display = 0;    // the monitor for fullscreen, counted from 0
   // No visible window: SDL's "offscreen" video driver (EGL), which needs no
   // display server. Also chosen when neither DISPLAY nor WAYLAND_DISPLAY is set
   // and SDL_VIDEODRIVER does not name a driver.
@@ -86,6 +93,10 @@ struct LetterboxRect {
   bool operator==(const LetterboxRect&) const = default;
 };
 
+// The size of the desktop on a display less its task bars and docks; false
+// when SDL's video cannot start or the display is not there.
+bool UsableDesktopSize(int display, int& width, int& height);
+
 // The largest rectangle of the source's aspect ratio that fits the target,
 // centred; empty when either size is not positive.
 LetterboxRect ComputeLetterbox(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
@@ -95,12 +106,14 @@ LetterboxRect ComputeLetterbox(int sourceWidth, int sourceHeight, int targetWidt
 struct WindowInputState {
   bool quit = false;
   bool escapePressed = false;  // an Escape key-down since the last EscapeState
+  bool resized = false;        // the window's size changed since TakeResized
   // Presses of the player's keys not taken yet; a full queue drops new ones.
   KeyPress keys[16] = {};
   int keyCount = 0;
 };
 
-// Applies one event to the state: SDL_QUIT or a window close sets quit, an
+// Applies one event to the state: SDL_QUIT or a window close sets quit, a
+// size change sets resized, an
 // Escape key-down sets escapePressed, a key-down of one of the player's keys
 // queues it (held-down repeats only for the seek keys); anything else is
 // ignored. The window applies each event as SDL queues it (an event watch),
@@ -128,6 +141,9 @@ class DisplayWindowSDL final : public DisplayWindow {
   bool EscapeState() override;
   bool TakeKeyPress(KeyPress& press) override;
   void ToggleFullscreen() override;
+  bool TakeResized() override;
+  void SetTitle(const char* title) override;
+  bool IsFullscreen() const override;
   int DrawableWidth() const override { return drawableWidth_; }
   int DrawableHeight() const override { return drawableHeight_; }
   void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) override;

@@ -86,6 +86,11 @@ TEST(PlatformWindowInput, QuitAndEscapeFromEvents) {
   EXPECT_TRUE(TakeEscapeState(state, true));    // held down
   EXPECT_FALSE(state.quit);
 
+  EXPECT_FALSE(state.resized);
+  ApplyWindowEvent(state, WindowEvent(SDL_WINDOWEVENT_SIZE_CHANGED));
+  EXPECT_TRUE(state.resized);
+  EXPECT_FALSE(state.quit);
+
   ApplyWindowEvent(state, WindowEvent(SDL_WINDOWEVENT_CLOSE));
   EXPECT_TRUE(state.quit);
   WindowInputState other;

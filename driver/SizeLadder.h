@@ -1,0 +1,15 @@
+// The 16:9 render sizes the player steps down through when the full size does
+// not fit (a window on a small desktop) or cannot keep up: largest first.
+#pragma once
+
+#include <cstddef>
+
+struct RenderSize {
+  int width, height;
+  bool operator==(const RenderSize&) const = default;
+};
+
+inline constexpr RenderSize kSizeLadder[] = {{1920, 1080}, {1600, 900}, {1280, 720}, {960, 540}, {640, 360}};
+
+// The largest ladder size within maxWidth x maxHeight; the smallest when none fits.
+RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight);

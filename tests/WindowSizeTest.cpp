@@ -1,0 +1,45 @@
+// What the window shows: the size a window takes on a desktop, and the title
+// with its scene, time and rate, refreshed a few times a second.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "driver/SizeLadder.h"
+#include "driver/WindowTitle.h"
+
+namespace {
+
+TEST(SizeLadder, LargestThatFitsElseTheSmallest) {
+  const struct {
+    int width, height;
+    RenderSize expected;
+  } cases[] = {
+      {1920, 1080, {1920, 1080}}, {2560, 1440, {1920, 1080}}, {1920, 1050, {1600, 900}},  // a task bar
+      {1280, 1024, {1280, 720}},  {1279, 1024, {960, 540}},   {800, 600, {640, 360}},
+      {320, 200, {640, 360}},     {0, 0, {640, 360}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height));
+    EXPECT_EQ(LargestLadderSizeWithin(test.width, test.height), test.expected);
+  }
+}
+
+TEST(WindowTitle, SceneTimeAndRateAFewTimesASecondAndPlainWhenFullscreen) {
+  WindowTitle title;
+  ASSERT_TRUE(title.FrameShown(100.0, 12.0f, "megpirosodik", false));
+  EXPECT_STREQ(title.Text(), "demoplayer - megpirosodik - 12.0 s");
+  // 20 frames at 50 ms: the title changes once per quarter second, with the rate.
+  int changes = 0;
+  for (int frame = 1; frame <= 20; ++frame)
+    if (title.FrameShown(100.0 + frame * 0.05, 12.0f + frame * 0.05f, "megpirosodik", false)) ++changes;
+  EXPECT_EQ(changes, 4);
+  EXPECT_STREQ(title.Text(), "demoplayer - megpirosodik - 13.0 s - 20.0 fps");
+
+  EXPECT_TRUE(title.FrameShown(101.1, 13.1f, "end", true));
+  EXPECT_STREQ(title.Text(), "demoplayer");
+  EXPECT_FALSE(title.FrameShown(101.2, 13.2f, "end", true));  // nothing to change while fullscreen
+  EXPECT_TRUE(title.FrameShown(101.3, 13.3f, nullptr, false));
+  EXPECT_STREQ(title.Text(), "demoplayer - - - 13.3 s");
+}
+
+}  // namespace
