@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <exception>
 #include <string>
+#include <vector>
 #include <typeinfo>
 
 #include "base/Logger.h"
@@ -344,6 +345,8 @@ void JSONDeserializer::DeserializeSplineNode(const Value& record, SSpline* splin
     Report(SplineLocation, "\"points\" %s, member skipped", points ? "is not an array" : "is missing");
     return;
   }
+  std::vector<SplinePoint> read;
+  read.reserve(points->Size());
   for (SizeType i = 0; i < points->Size(); ++i) {
     const Value& point = (*points)[i];
     if (!point.IsObject()) {
@@ -357,23 +360,21 @@ void JSONDeserializer::DeserializeSplineNode(const Value& record, SSpline* splin
     bool autotangent, breakpoint, linear;
     size_t failed = 0;
     Problem problem = nullptr;
-    auto read = [&](size_t m, auto& out) {
+    auto readMember = [&](size_t m, auto& out) {
       if (!problem && (problem = members[m] ? ReadValue(*members[m], out) : "is missing")) failed = m;
     };
-    read(0, time);
-    read(1, value);
-    read(2, autotangent);
-    read(3, breakpoint);
-    read(4, linear);
+    readMember(0, time);
+    readMember(1, value);
+    readMember(2, autotangent);
+    readMember(3, breakpoint);
+    readMember(4, linear);
     if (problem) {
       Report(SplineLocation, "\"points\"[%u]: \"%s\" %s, point skipped", i, names[failed].data(), problem);
       continue;
     }
-    int32_t index = spline->AddPoint(time, value);
-    spline->SetAutotangent(index, autotangent);
-    spline->SetBreakpoint(index, breakpoint);
-    spline->SetLinear(index, linear);
+    read.push_back({time, value, 0, 0, linear, autotangent, breakpoint});
   }
+  spline->AppendPoints(read);
 }
 
 void JSONDeserializer::DeserializeTextureNode(const Value& record, TextureNode* node) {

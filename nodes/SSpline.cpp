@@ -15,7 +15,7 @@ void SSpline::CopySettingsFrom(const SSpline& source) {
   AnnounceChange();
 }
 
-int32_t SSpline::AddPoint(float t, float v) {
+int32_t SSpline::InsertPoint(float t, float v) {
   // The count of points with time <= t, found by bisection: documents add
   // long point lists, and a scan from the start would make loading quadratic.
   int32_t i = int32_t(std::partition_point(points.begin(), points.end(),
@@ -26,8 +26,42 @@ int32_t SSpline::AddPoint(float t, float v) {
   RecomputeTangent(i - 1);
   RecomputeTangent(i);
   RecomputeTangent(i + 1);
+  return i;
+}
+
+int32_t SSpline::AddPoint(float t, float v) {
+  int32_t i = InsertPoint(t, v);
   AnnounceChange();
   return i;
+}
+
+void SSpline::AppendPoints(std::span<const SplinePoint> added) {
+  if (added.empty()) return;
+  bool inOrder = points.empty() || added.front().time >= points.back().time;
+  for (size_t k = 1; inOrder && k < added.size(); ++k) inOrder = added[k].time >= added[k - 1].time;
+
+  if (!inOrder) {
+    // Where a point lands, and so the slope a fixed-slope point keeps from
+    // its neighbours of the moment, depends on the order: insert one by one.
+    for (const SplinePoint& point : added) {
+      int32_t i = InsertPoint(point.time, point.value);
+      points[i].autotangent = point.autotangent;
+      points[i].breakpoint = point.breakpoint;
+      points[i].linear = point.linear;
+    }
+    AnnounceChange();
+    return;
+  }
+
+  // Each point arrives last, where an automatic slope is 0; a fixed one keeps
+  // that. Only automatic slopes change as later points arrive, and they end
+  // as their final neighbours make them.
+  int32_t first = int32_t(points.size());
+  points.reserve(points.size() + added.size());
+  for (const SplinePoint& point : added)
+    points.push_back({point.time, point.value, 0, 0, point.linear, point.autotangent, point.breakpoint});
+  for (int32_t i = std::max(first - 1, 0); i < int32_t(points.size()); ++i) RecomputeTangent(i);
+  AnnounceChange();
 }
 
 void SSpline::SetAutotangent(int32_t index, bool flag) {

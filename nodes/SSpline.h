@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "graph/ValueSlot.h"
@@ -25,6 +26,11 @@ class SSpline : public ValueNode<NodeType::Float> {
   void CopySettingsFrom(const SSpline& source);
 
   int32_t AddPoint(float time, float value);
+  // The same as AddPoint then SetAutotangent, SetBreakpoint and SetLinear for
+  // each point in order (their tangents are ignored), with one change
+  // announcement. Points in time order after the existing ones, as documents
+  // list them, get their slopes in one pass at the end.
+  void AppendPoints(std::span<const SplinePoint> added);
   void SetAutotangent(int32_t index, bool flag);
   void SetBreakpoint(int32_t index, bool flag);
   void SetLinear(int32_t index, bool flag);
@@ -42,6 +48,7 @@ class SSpline : public ValueNode<NodeType::Float> {
  private:
   bool IsValidIndex(int32_t index) const { return index >= 0 && index < int32_t(points.size()); }
   void AnnounceChange() { Notify(NodeMessage::ValueChanged, nullptr, nullptr); }
+  int32_t InsertPoint(float time, float value);
 
   std::vector<SplinePoint> points;  // sorted by time
   float emptyValue = 0.0f;

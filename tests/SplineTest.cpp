@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+#include <vector>
+
 #include "nodes/SSpline.h"
 #include "nodes/SceneTime.h"
 #include "support/TestNodes.h"
 
 namespace {
+int valueChanges = 0;
+void CountValueChanges(NodeMessage message, Slot*, void*) { valueChanges += message == NodeMessage::ValueChanged; }
+
 SSpline& Points(SSpline& spline, std::initializer_list<std::pair<float, float>> points) {
   for (auto [t, v] : points) spline.AddPoint(t, v);
   return spline;
@@ -110,4 +116,60 @@ TEST(Spline, FollowsTheSceneTimeNode) {
   GetSceneTimeNode().SetValue(10.0f);
   EXPECT_EQ(*spline.GetValue(), 10);
   GetSceneTimeNode().SetValue(0.0f);
+}
+
+// Appending a document's list at once must leave exactly what adding the
+// points one by one with their flags leaves, with a single announcement.
+TEST(Spline, AppendingPointsEqualsAddingThemOneByOne) {
+  auto point = [](float t, float v, bool autotangent = true, bool linear = false, bool breakpoint = false) {
+    return SplinePoint{t, v, 99, 99, linear, autotangent, breakpoint};  // tangents given are ignored
+  };
+  struct Case {
+    const char* what;
+    std::vector<SplinePoint> before, added;
+  };
+  const Case cases[] = {
+      {"in time order", {}, {point(0, 0), point(1, 4, false), point(2, 1), point(3, 9, true, true), point(5, 2)}},
+      {"equal times", {}, {point(0, 1), point(1, 2), point(1, 7, false), point(1, 3), point(2, 0)}},
+      {"after existing points",
+       {point(0, 0), point(1, 5)},
+       {point(1, 6), point(2, 3, false, false, true), point(4, 8)}},
+      {"after an existing fixed slope", {point(0, 0), point(2, 5, false)}, {point(3, 1), point(4, 4)}},
+      // Out of order: a fixed slope keeps what its neighbours of the moment gave it.
+      {"out of order", {}, {point(0, 0), point(4, 8), point(2, 1, false), point(1, 9), point(3, 3, false, true)}},
+      {"before existing points", {point(5, 5), point(6, 0)}, {point(1, 2, false), point(7, 1)}},
+      {"nothing", {point(0, 1), point(1, 2)}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SSpline one, bulk;
+    for (SSpline* spline : {&one, &bulk}) {
+      for (const SplinePoint& p : c.before) {
+        int32_t i = spline->AddPoint(p.time, p.value);
+        spline->SetAutotangent(i, p.autotangent);
+      }
+    }
+    for (const SplinePoint& p : c.added) {
+      int32_t i = one.AddPoint(p.time, p.value);
+      one.SetAutotangent(i, p.autotangent);
+      one.SetBreakpoint(i, p.breakpoint);
+      one.SetLinear(i, p.linear);
+    }
+    auto watcher = Node::Watchers::Handler::FromFunction<CountValueChanges>();
+    bulk.GetWatchers().Subscribe(watcher);
+    valueChanges = 0;
+    bulk.AppendPoints(c.added);
+    bulk.GetWatchers().Unsubscribe(watcher);
+    EXPECT_EQ(valueChanges, c.added.empty() ? 0 : 1);
+
+    ASSERT_EQ(bulk.GetPoints().size(), one.GetPoints().size());
+    for (size_t k = 0; k < one.GetPoints().size(); ++k) {
+      const SplinePoint& a = one.GetPoints()[k];
+      const SplinePoint& b = bulk.GetPoints()[k];
+      EXPECT_EQ(std::tie(a.time, a.value, a.inTangent, a.outTangent, a.linear, a.autotangent, a.breakpoint),
+                std::tie(b.time, b.value, b.inTangent, b.outTangent, b.linear, b.autotangent, b.breakpoint))
+          << "point " << k;
+    }
+    for (float t = -1; t < 8; t += 0.25f) EXPECT_EQ(bulk.ValueAt(t), one.ValueAt(t)) << t;
+  }
 }
