@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -250,4 +251,35 @@ TEST_F(PlatformAudioTest, FreeStreamStopsAndReleasesOnlyThatStream) {
   EXPECT_FALSE(audio.FreeStream(first));
   EXPECT_FALSE(audio.FreeStream(0));
   EXPECT_TRUE(audio.Play(second, false));  // untouched
+}
+
+// What the device is handed, through SDL's disk driver: --volume scales every
+// sample (half at 50, nothing at 0) and 100 plays them as decoded.
+TEST_F(PlatformAudioTest, VolumeScalesWhatIsPlayed) {
+  auto peakPlayed = [&](int percent) {
+    const fs::path out = folder / ("played-" + std::to_string(percent) + ".raw");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+    {
+      AudioBackendSDL audio;
+      audio.SetVolume(percent);
+      EXPECT_TRUE(audio.Init(1, 44100));
+      const AudioStream stream = audio.CreateStreamFromFile(mp3.wstring().c_str());
+      EXPECT_NE(stream, 0u);
+      EXPECT_TRUE(audio.SetPosition(stream, audio.Seconds2Bytes(stream, 0.9)));  // 0.1 s before the click
+      EXPECT_TRUE(audio.Play(stream, false));
+      for (int i = 0; i < 300 && audio.Seconds2Bytes(stream, 0.0) != AudioBackend::InvalidPosition; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      audio.Free();
+    }
+    std::ifstream file(out, std::ios::binary);
+    int peak = 0;
+    for (int16_t sample; file.read(reinterpret_cast<char*>(&sample), sizeof sample);)
+      peak = std::max(peak, std::abs(int(sample)));
+    return peak;
+  };
+  const int full = peakPlayed(100), half = peakPlayed(50), none = peakPlayed(0);
+  EXPECT_GT(full, 20000);  // the click
+  EXPECT_NEAR(half, full / 2, full / 50);
+  EXPECT_EQ(none, 0);
 }
