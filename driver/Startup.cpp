@@ -1,7 +1,5 @@
 #include "driver/Startup.h"
 
-#include <GL/glew.h>
-
 #include <cstdio>
 
 #include "base/Logger.h"
@@ -52,12 +50,8 @@ void Session::DrawLoadingBar(float fraction) {
   int x = (w - barWidth) / 2, y = (h - barHeight) / 2;
   gDrawing->SetFramebuffer(0);
   gDrawing->Clear(true, false, 0x000000);
-  glEnable(GL_SCISSOR_TEST);
-  glScissor(x, y, barWidth, barHeight);
-  gDrawing->Clear(true, false, 0x2a1010);
-  glScissor(x, y, static_cast<int>(barWidth * fraction), barHeight);
-  gDrawing->Clear(true, false, 0xd83a2a);
-  glDisable(GL_SCISSOR_TEST);
+  gDrawing->ClearRectangle(x, y, barWidth, barHeight, 0x2a1010);
+  gDrawing->ClearRectangle(x, y, static_cast<int>(barWidth * fraction), barHeight, 0xd83a2a);
   gDrawing->Clear(false, false, 0x000000);  // leave the clear colour black
   window->Present(0, w, h);
 }
@@ -125,8 +119,4 @@ void Session::RenderFrame(float t) {
   timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, renderTarget.get());
 }
 
-void Session::ReadPixels(uint8_t* pixels) {
-  gDrawing->SetFramebuffer(outputFramebuffer);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-}
+void Session::ReadPixels(uint8_t* pixels) { gDrawing->ReadPixels(outputFramebuffer, width, height, pixels); }

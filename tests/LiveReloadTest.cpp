@@ -255,6 +255,15 @@ TEST_F(LiveReloadTest, ThePlayerReloadsWhatTheWatchReportsAndBarsTheTopWhileAVer
     return drawing->CallsOf("ClearRectangle");
   };
 
+  // Frames with nothing written, bar or shot to make allocate nothing.
+  hooks.BeforeDraw(1);
+  AllocationCounter::Start();
+  for (int frame = 0; frame < 10; ++frame) {
+    hooks.BeforeDraw(1);
+    hooks.AfterDraw(1);
+  }
+  EXPECT_EQ(AllocationCounter::Stop(), 0u) << "a quiet frame allocated";
+
   Write("a.grf", "{");
   hooks.BeforeDraw(1);  // seen, still settling
   EXPECT_FALSE(hooks.HasError());
