@@ -30,6 +30,26 @@ void FrameLoop::StartMusicAt(float t) {
   audio.SetPosition(music, audio.Seconds2Bytes(music, t - MusicStart()));
   audio.Play(music, false);
   musicStarted = true;
+  musicStartPending = true;
+}
+
+void FrameLoop::MeasureFrame() {
+  const uint64_t now = clock.Microseconds();
+  if (frameShown) stats->Add(lastEntry, float(now - frameBegan) / 1e6f);
+  frameBegan = now;
+  frameShown = false;
+  AudioPlaybackStart start;
+  if (musicStartPending && !stats->music.measured && audio.PlaybackStart(music, start)) {
+    MusicStartStats& measured = stats->music;
+    measured.measured = true;
+    measured.demoTime = ElapsedSeconds(start.milliseconds, base);
+    measured.position = start.position;
+    measured.offset = measured.demoTime - float(double(MusicStart()) + start.position);
+    measured.deviceFrame = start.deviceFrame;
+    measured.bufferFrames = start.bufferFrames;
+    measured.rate = start.rate;
+    musicStartPending = false;
+  }
 }
 
 float FrameLoop::RenderFinished(size_t entry) {
@@ -143,6 +163,7 @@ bool FrameLoop::HandleKeys(float& t) {
 }
 
 bool FrameLoop::Frame() {
+  if (stats) MeasureFrame();
   float t = Now();
   lastTime = t;
   if (!musicStarted && !paused && t >= MusicStart()) StartMusicAt(t);
@@ -183,6 +204,7 @@ bool FrameLoop::Frame() {
   timeline.RenderEntry(timeline.entries[lastEntry], t, output.renderTarget);
   if (hooks) hooks->AfterDraw(t);
   window.Present(output.framebuffer, output.width, output.height);
+  frameShown = true;
   return true;
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "driver/FrameHooks.h"
+#include "driver/FrameStats.h"
 #include "driver/Timeline.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -61,6 +62,7 @@ class FrameLoop {
 
   bool loop = false;              // start again at the end instead of ending
   FrameHooks* hooks = nullptr;    // none: only the loop's own keys
+  FrameStats* stats = nullptr;    // none: nothing measured
 
   // What the last frame did, for tests.
   float lastTime = 0;
@@ -81,6 +83,7 @@ class FrameLoop {
   // any seek.
   bool HandleKeys(float& t);
   float RangeEnd() const { return rangeTo < 0 ? timeline.total : rangeTo; }
+  void MeasureFrame();
 
   Timeline& timeline;
   DisplayWindow& window;
@@ -89,6 +92,9 @@ class FrameLoop {
   AudioStream music;
   Output output;
   uint32_t base = 0;
+  uint64_t frameBegan = 0;  // microseconds, for stats
+  bool frameShown = false;  // the frame that began then was presented
+  bool musicStartPending = false;  // started; its start not measured yet
   float pausedAt = 0;  // the demo time held while paused
   float rangeFrom = 0, rangeTo = -1;
   int drawableWidth, drawableHeight;  // as last seen, to tell the hooks of a change

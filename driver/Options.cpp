@@ -52,7 +52,7 @@ enum ModeBits : unsigned { Play = 1, Frame = 2, Capture = 4, Check = 8, Renderin
 enum OptionId : int {
   kHelp = 'h', kVersion = 'V', kVerbose = 'v', kQuiet = 'q',
   kData = 256, kWindowed, kSize, kStart, kLoop, kMute, kVsync, kDisplay, kListAudioDevices, kAudioDevice,
-  kVolume, kWatch, kFrame, kOut, kCapture, kFps, kFrom, kTo, kCheck,
+  kVolume, kWatch, kStats, kFrame, kOut, kCapture, kFps, kFrom, kTo, kCheck,
 };
 
 struct OptionRule {
@@ -77,6 +77,7 @@ const OptionRule kOptionRules[] = {
     {{"audio-device", required_argument, nullptr, kAudioDevice}, Play},
     {{"volume", required_argument, nullptr, kVolume}, Play},
     {{"watch", no_argument, nullptr, kWatch}, Play},
+    {{"stats", no_argument, nullptr, kStats}, Play},
     {{"frame", required_argument, nullptr, kFrame}, Frame},
     {{"out", required_argument, nullptr, kOut}, Frame},
     {{"capture", required_argument, nullptr, kCapture}, Capture},
@@ -175,6 +176,7 @@ const char* Usage() {
          "  --volume 0-100            music volume in percent (default 100)\n"
          "  --from S --to E           play only that section (with --loop, again and again)\n"
          "  --watch                   reload documents and stubs when they are saved; r reloads all\n"
+         "  --stats                   at exit, print how each entry played and the music's offset\n"
          "  --frame SECONDS --out FILE.png\n"
          "                            render the frame of that demo time off-screen to a PNG\n"
          "  --capture OUT --fps N [--from S] [--to S]\n"
@@ -236,6 +238,7 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       case kLoop: options.loop = true; break;
       case kMute: options.mute = true; break;
       case kWatch: options.watch = true; break;
+      case kStats: options.stats = true; break;
       case kListAudioDevices: options.mode = Options::Mode::ListAudioDevices; break;
       case kCheck: break;
       default: {

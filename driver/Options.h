@@ -23,6 +23,7 @@ struct Options {
   std::string audioDevice;          // a device number (from 1) or name; empty: the default
   int volume = 100;                 // percent
   bool watch = false;               // reload documents and stubs when rewritten
+  bool stats = false;               // print frame statistics at exit
 
   float frameTime = 0;   // --frame
   std::string out;       // --out (PNG) for --frame

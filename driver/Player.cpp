@@ -3,6 +3,7 @@
 #include <string>
 
 #include "base/Logger.h"
+#include "base/System.h"
 #include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
 #include "driver/FrameLoop.h"
@@ -143,9 +144,19 @@ int RunPlayer(const Options& options) {
     };
     hooks.titleWindow = session.window.get();
     loop.hooks = &hooks;
+    std::unique_ptr<FrameStats> stats;
+    if (options.stats) {
+      stats = std::make_unique<FrameStats>(session.timeline.entries.size());
+      loop.stats = stats.get();
+    }
     loop.SetRange(options.from, options.to);
     loop.Start(options.from > options.start ? options.from : options.start);
     loop.Run();
+    if (stats) {
+      std::vector<std::string> names;
+      for (const TimelineDocument& document : kTimelineDocuments) names.push_back(System::NarrowPath(document.file));
+      stats->Print(stdout, names, session.width, session.height);
+    }
   }
   audio->Free();
   return ExitCodeAfterQuitSignal(0);

@@ -71,6 +71,8 @@ bool AudioBackendSDL::Init(int device, int rate) {
   device_ = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
   if (device_ == 0) return false;
   rate_ = obtained.freq;
+  bufferFrames_ = obtained.samples;
+  deviceFrames_ = 0;
   SDL_PauseAudioDevice(device_, 0);
   return true;
 }
@@ -124,6 +126,9 @@ bool AudioBackendSDL::Play(AudioStream stream, bool restart) {
   Stream* found = Find(stream);
   if (!found) return false;
   if (restart) found->frame.store(0);
+  // The device asks for samples once per buffer: without this the music
+  // would start up to a buffer's time after the call, that far behind.
+  if (!found->playing.load()) found->playRequested.store(SDL_GetPerformanceCounter());
   found->playing.store(true);
   return true;
 }
@@ -189,14 +194,38 @@ void AudioBackendSDL::Callback(void* userdata, uint8_t* out, int length) {
     if (!stream->playing.load()) continue;
     const uint64_t total = stream->samples.size() / 2;
     uint64_t frame = stream->frame.load();
-    const uint64_t count = frame < total ? std::min(wanted, total - frame) : 0;
-    SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(stream->samples.data() + frame * 2),
-                       AUDIO_S16SYS, static_cast<Uint32>(count * BytesPerFrame), self->mixVolume_.load());
+    uint64_t from = frame;
+    if (const uint64_t requested = stream->playRequested.exchange(0)) {
+      const uint64_t elapsed = SDL_GetPerformanceCounter() - requested;
+      from += elapsed * uint64_t(self->rate_) / SDL_GetPerformanceFrequency();
+    }
+    const uint64_t count = from < total ? std::min(wanted, total - from) : 0;
+    if (count > 0 && !stream->started.load(std::memory_order_relaxed)) {
+      stream->startMilliseconds = SDL_GetTicks();
+      stream->startFrame = from;
+      stream->startDeviceFrame = self->deviceFrames_;
+      stream->started.store(true, std::memory_order_release);
+    }
+    if (count > 0)
+      SDL_MixAudioFormat(out, reinterpret_cast<const Uint8*>(stream->samples.data() + from * 2), AUDIO_S16SYS,
+                         static_cast<Uint32>(count * BytesPerFrame), self->mixVolume_.load());
     // A position set meanwhile by the main thread wins over our advance.
-    const uint64_t next = frame + count;
+    const uint64_t next = from + count;
     if (stream->frame.compare_exchange_strong(frame, next) && next >= total) {
       stream->playing.store(false);
       stream->finished.store(true);
     }
   }
+  self->deviceFrames_ += wanted;
+}
+
+bool AudioBackendSDL::PlaybackStart(AudioStream stream, AudioPlaybackStart& start) {
+  Stream* found = Find(stream);
+  if (!found || !found->started.load(std::memory_order_acquire)) return false;
+  start.milliseconds = found->startMilliseconds;
+  start.position = double(found->startFrame) / rate_;
+  start.deviceFrame = found->startDeviceFrame;
+  start.bufferFrames = bufferFrames_;
+  start.rate = rate_;
+  return true;
 }

@@ -27,6 +27,15 @@ struct AudioDeviceInfo {
   bool enabled = false;
 };
 
+// When a stream's music first reached the device.
+struct AudioPlaybackStart {
+  uint32_t milliseconds = 0;  // SDL_GetTicks when its first sample was handed to the device
+  double position = 0;        // the stream's seconds at that sample
+  uint64_t deviceFrame = 0;   // stereo frames handed to the device before it, since Init
+  int bufferFrames = 0;       // the device's buffer (what it asks for at a time)
+  int rate = 0;               // Hz
+};
+
 class AudioBackend {
  public:
   static constexpr uint64_t InvalidPosition = ~uint64_t{0};
@@ -48,6 +57,8 @@ class AudioBackend {
   virtual bool SetPosition(AudioStream stream, uint64_t bytes) = 0;
   // Starts playback at the current position, or at the start with restart.
   // Playing an already playing stream without restart changes nothing.
+  // Playback counts from the call: the device's first samples of the stream
+  // are those of the position plus the time since the call.
   virtual bool Play(AudioStream stream, bool restart) = 0;
   // Stops playback, keeping the position (Play without restart resumes).
   virtual bool Pause(AudioStream stream) = 0;
@@ -57,6 +68,9 @@ class AudioBackend {
   virtual bool FreeStream(AudioStream stream) = 0;
   // Closes the device and releases every stream; false when not started.
   virtual bool Free() = 0;
+  // The first time the stream's samples were handed to the device; false
+  // until then, for a stream that is gone, or where nobody measures it.
+  virtual bool PlaybackStart(AudioStream, AudioPlaybackStart&) { return false; }
 };
 
 // The byte offset of `seconds` in a 16-bit stereo stream at `rate` Hz.
@@ -83,6 +97,7 @@ class AudioBackendSDL final : public AudioBackend {
 
   // The rate the device was opened with, 0 before Init.
   int DeviceRate() const { return rate_; }
+  bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
   // Scales every stream's output; 100 (the default) plays the samples as
   // they are, 0 is silence.
   void SetVolume(int percent);
@@ -94,6 +109,13 @@ class AudioBackendSDL final : public AudioBackend {
     std::atomic<uint64_t> frame{0};     // next frame to play
     std::atomic<bool> playing{false};
     std::atomic<bool> finished{false};  // played to the end; freed by the main thread
+    // SDL_GetPerformanceCounter at a Play that started it, until the
+    // callback plays from there (0: none pending).
+    std::atomic<uint64_t> playRequested{0};
+    // Written by the callback once, before started is set.
+    std::atomic<bool> started{false};
+    uint32_t startMilliseconds = 0;
+    uint64_t startFrame = 0, startDeviceFrame = 0;
   };
 
   bool StartSubsystem();
@@ -105,6 +127,8 @@ class AudioBackendSDL final : public AudioBackend {
   bool subsystemStarted_ = false;
   uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
   int rate_ = 0;
+  int bufferFrames_ = 0;
+  uint64_t deviceFrames_ = 0;  // handed to the device; the callback's own
   AudioStream nextHandle_ = 1;
   std::atomic<int> mixVolume_{128};  // SDL_MIX_MAXVOLUME scale
   // Changed only by the main thread with the device locked; the callback reads

@@ -95,7 +95,14 @@ class RecordingAudio final : public AudioBackend {
     return true;
   }
   bool Free() override { return true; }
+  bool PlaybackStart(AudioStream, AudioPlaybackStart& start) override {
+    if (!started) return false;
+    start = playbackStart;
+    return true;
+  }
   std::vector<std::string> calls;
+  bool started = false;  // PlaybackStart reports playbackStart
+  AudioPlaybackStart playbackStart;
   AudioStream nextStream = 8;
   AudioStream gone = 0;  // a stream that played to its end and freed itself
 };
@@ -198,6 +205,49 @@ TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
   EXPECT_FALSE(loop.WarmUp({}, [&] { return ++checks == 2; }));
   EXPECT_EQ(drawing.Count("Finish"), 1u);
   gDrawing = nullptr;
+}
+
+TEST(FrameStats, PercentilesByNearestRankAndFramesPastTheStorage) {
+  FrameStats stats(2, 20);
+  for (int i = 20; i >= 1; --i) stats.Add(0, i / 1000.0f);  // 20 ms first, then 19 .. 1 ms
+  stats.Add(0, 0.5f);  // past the 20 kept: counted, not ranked
+  const FrameStats::Summary s = stats.Summarize(0);
+  EXPECT_EQ(s.frames, 21u);
+  EXPECT_NEAR(s.seconds, 0.210 + 0.5, 1e-5);
+  EXPECT_FLOAT_EQ(s.first, 0.020f);
+  EXPECT_FLOAT_EQ(s.median, 0.010f);  // the 10th of 20
+  EXPECT_FLOAT_EQ(s.p95, 0.019f);     // the 19th of 20
+  EXPECT_FLOAT_EQ(s.worst, 0.5f);
+  EXPECT_EQ(stats.Summarize(1).frames, 0u);
+  EXPECT_EQ(stats.Summarize(5).frames, 0u);
+}
+
+// Each frame counts from its start to the next frame's, under the entry it
+// showed; the music's start is turned into demo time with the loop's base.
+TEST(FrameLoop, StatsTimeEachFrameUnderItsEntryAndMeasureTheMusicStart) {
+  LoopFixture f;
+  FrameStats stats(3);
+  f.loop->stats = &stats;
+  for (uint32_t at : {9900u, 9950u, 10150u, 10400u, 10700u}) ASSERT_TRUE(f.FrameAt(at));
+  EXPECT_FALSE(stats.music.measured);  // the device has not taken a sample yet
+  f.audio.started = true;
+  f.audio.playbackStart.milliseconds = 5000 + 10163;  // clock reading when handed over
+  f.audio.playbackStart.position = 0.150;
+  f.audio.playbackStart.deviceFrame = 4096;
+  f.audio.playbackStart.bufferFrames = 1024;
+  f.audio.playbackStart.rate = 44100;
+  ASSERT_TRUE(f.FrameAt(11000));
+  const FrameStats::Summary first = stats.Summarize(0), second = stats.Summarize(1);
+  EXPECT_EQ(first.frames, 2u);  // 9.90 -> 9.95 -> 10.15
+  EXPECT_NEAR(first.seconds, 0.250, 1e-6);
+  EXPECT_NEAR(first.worst, 0.200, 1e-6);
+  EXPECT_EQ(second.frames, 3u);  // 10.15, 10.40, 10.70; the last frame's end is not known yet
+  EXPECT_NEAR(second.first, 0.250, 1e-6);
+  EXPECT_NEAR(second.worst, 0.300, 1e-6);
+  ASSERT_TRUE(stats.music.measured);
+  EXPECT_NEAR(stats.music.demoTime, 10.163f, 1e-4);
+  EXPECT_NEAR(stats.music.offset, 0.013f, 1e-4);  // 10.163 - (10 + 0.150)
+  EXPECT_EQ(stats.music.deviceFrame, 4096u);
 }
 
 TEST(FrameLoop, EndOfTimelineEndsBeforeDrawing) {

@@ -34,7 +34,8 @@ TEST(Options, NoArgumentsIsTheDemo) {
 TEST(Options, PlayerSettings) {
   Options options;
   std::string error;
-  ASSERT_TRUE(Parse({"--windowed", "--size", "640x360", "--start", "12.5", "--loop", "--mute"}, options, error))
+  ASSERT_TRUE(
+      Parse({"--windowed", "--size", "640x360", "--start", "12.5", "--loop", "--mute", "--stats"}, options, error))
       << error;
   EXPECT_EQ(options.mode, Options::Mode::Play);
   EXPECT_TRUE(options.windowed);
@@ -43,6 +44,7 @@ TEST(Options, PlayerSettings) {
   EXPECT_EQ(options.start, 12.5f);
   EXPECT_TRUE(options.loop);
   EXPECT_TRUE(options.mute);
+  EXPECT_TRUE(options.stats);
 }
 
 TEST(Options, OffscreenModes) {
@@ -134,6 +136,7 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--capture", "a.mp4", "--fps", "25", "--start", "3"}, "--start does not apply to --capture (only to playing)"},
       {{"--frame", "3", "--out", "a.png", "--windowed"}, "--windowed does not apply to --frame (only to playing)"},
       {{"--check", "--mute"}, "--mute does not apply to --check (only to playing)"},
+      {{"--capture", "a.mp4", "--fps", "25", "--stats"}, "--stats does not apply to --capture (only to playing)"},
       {{"--check", "--volume", "50"}, "--volume does not apply to --check (only to playing)"},
   };
   for (const RefusedCase& test : cases) {

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
 #include "platform/Audio.h"
 #include "platform/Mp3Decoder.h"
 #include "support/LogCapture.h"
@@ -282,4 +284,34 @@ TEST_F(PlatformAudioTest, VolumeScalesWhatIsPlayed) {
   EXPECT_GT(full, 20000);  // the click
   EXPECT_NEAR(half, full / 2, full / 50);
   EXPECT_EQ(none, 0);
+}
+
+// The dummy device asks for a buffer now and then: the first samples it gets
+// are those of the position plus the time since Play, and the start is
+// reported with the clock reading and the device's frame count at that point.
+TEST_F(PlatformAudioTest, PlaybackCountsFromThePlayCallAndReportsItsStart) {
+  AudioBackendSDL audio(true);
+  ASSERT_TRUE(audio.Init(1, 44100));
+  const AudioStream stream = audio.CreateStreamFromFile(mp3.wstring().c_str());
+  ASSERT_NE(stream, 0u);
+  AudioPlaybackStart start;
+  EXPECT_FALSE(audio.PlaybackStart(stream, start));  // not played yet
+  std::this_thread::sleep_for(std::chrono::milliseconds(60));  // the device runs meanwhile
+  ASSERT_TRUE(audio.SetPosition(stream, audio.Seconds2Bytes(stream, 0.5)));
+  const uint32_t played = SDL_GetTicks();
+  ASSERT_TRUE(audio.Play(stream, false));
+  bool started = false;
+  for (int i = 0; i < 300 && !started; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    started = audio.PlaybackStart(stream, start);
+  }
+  ASSERT_TRUE(started);
+  EXPECT_EQ(start.rate, 44100);
+  EXPECT_GT(start.bufferFrames, 0);
+  EXPECT_GT(start.deviceFrame, 0u);  // the device had been given silence before
+  EXPECT_EQ(start.deviceFrame % uint64_t(start.bufferFrames), 0u);
+  // Both sides in whole milliseconds of the same clock: allow their rounding.
+  const double waited = (start.milliseconds - played) / 1000.0;
+  EXPECT_NEAR(start.position, 0.5 + waited, 0.0025);
+  EXPECT_GE(start.position, 0.5);
 }
