@@ -1,6 +1,8 @@
 #include "render/Drawable.h"
 
 #include <cmath>
+#include <cstring>
+#include <optional>
 
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
@@ -30,6 +32,26 @@ void Drawable::OnMessage(NodeMessage message, Slot*, void*) {
     NotifyDependants(NodeMessage::RenderStateChanged, nullptr);
 }
 
+namespace {
+
+// Many drawables often read one rotation source: the rotation last built is
+// kept and reused while the angles are the same bits.
+struct RotationMemo {
+  vec3 turn{0, 0, 0};
+  Matrix4 rotation = FromQuaternion(FromEuler(0, 0, 0));
+};
+RotationMemo lastRotation;
+
+const Matrix4& Rotation(const vec3& turn) {
+  if (std::memcmp(&turn, &lastRotation.turn, sizeof turn) != 0) {
+    lastRotation.turn = turn;
+    lastRotation.rotation = FromQuaternion(FromEuler(turn.x, turn.y, turn.z));
+  }
+  return lastRotation.rotation;
+}
+
+}  // namespace
+
 uint32_t Drawable::InstanceCount(float value) {
   if (!(value >= 1.0f) || std::isinf(value)) return 0;  // NaN too
   if (value >= 4294967296.0f) return 0xFFFFFFFFu;
@@ -42,20 +64,21 @@ void Drawable::Render(const GlobalUniforms& parent, int32_t primitive) {
 
   Material* linkedMaterial = material.GetNode();
   MeshNode* linkedMesh = mesh.GetNode();
-  GlobalUniforms local = parent;
-
-  bool moved = false;
+  // A drawable that neither moves nor turns draws with its parent's block
+  // as it is; only one that does pays for its own copy.
+  std::optional<GlobalUniforms> own;
   const vec3& turn = rotate.Read();
   if (turn.x != 0 || turn.y != 0 || turn.z != 0) {  // NaN counts as not 0
-    local.gView = local.gView * FromQuaternion(FromEuler(turn.x, turn.y, turn.z));
-    moved = true;
+    own.emplace(parent);
+    own->gView = own->gView * Rotation(turn);
   }
   const vec3& offset = move.Read();
   if (offset.x != 0 || offset.y != 0 || offset.z != 0) {
-    local.gView = local.gView * Translation(offset);
-    moved = true;
+    if (!own) own.emplace(parent);
+    own->gView = own->gView * Translation(offset);
   }
-  if (moved) local.gTransformation = local.gProjection * local.gView;
+  if (own) own->gTransformation = own->gProjection * own->gView;
+  const GlobalUniforms& local = own ? *own : parent;
 
   if (linkedMaterial && linkedMesh) {
     VertexBuffer* buffer = linkedMesh->GetVertexBuffer();

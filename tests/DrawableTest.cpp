@@ -158,6 +158,34 @@ TEST_F(DrawableTest, MoveAppliesBeforeRotate) {
   ExpectMatrixNear(Uploaded(TransformationLocation)[0], parent.gProjection * view);
 }
 
+// Rotations are reused between drawables reading the same angles; each draw
+// must still get exactly the rotation of its own angles, in every frame.
+TEST_F(DrawableTest, SharedAndDifferentRotationsEachGetTheirOwnExactly) {
+  auto* shared = Make<Vec3Node>();
+  shared->SetValue(vec3{0.3f, 0, 0});
+  Drawable* root = Shape();
+  Drawable* first = Shape();
+  Drawable* other = Shape({0, 0, 0}, {0, 1.1f, 0});
+  Drawable* second = Shape();
+  first->rotate.Connect(shared);
+  second->rotate.Connect(shared);
+  for (Drawable* child : {first, other, second}) root->children.Connect(child);
+
+  for (vec3 angles : {vec3{0.3f, 0, 0}, vec3{0.3f, 0, 0.2f}}) {
+    shared->SetValue(angles);
+    Render(root);
+    const Matrix4 sharedView = parent.gView * FromQuaternion(FromEuler(angles.x, angles.y, angles.z));
+    const Matrix4 otherView = parent.gView * FromQuaternion(FromEuler(0, 1.1f, 0));
+    std::vector<Matrix4> views = Uploaded(ViewLocation);
+    ASSERT_EQ(views.size(), 4u);
+    EXPECT_EQ(Floats(views[0]), Floats(parent.gView));
+    EXPECT_EQ(Floats(views[1]), Floats(sharedView));
+    EXPECT_EQ(Floats(views[2]), Floats(otherView));
+    EXPECT_EQ(Floats(views[3]), Floats(sharedView));
+    EXPECT_EQ(Floats(Uploaded(TransformationLocation)[3]), Floats(parent.gProjection * sharedView));
+  }
+}
+
 TEST_F(DrawableTest, ChildrenInheritThePlacementAndSiblingsStayIndependent) {
   Drawable* root = Shape({0, 0, -2});
   Drawable* first = Shape({3, 0, 0});
