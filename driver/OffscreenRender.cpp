@@ -214,9 +214,10 @@ int RunCapture(const Options& options) {
   if (interrupted && terminal) std::fprintf(stdout, "\n");
   if (video) {
     // The encoder finishes what it was given; a further signal, or an
-    // encoder that does not end, gives up the file.
+    // encoder that does not end in time (sooner once the user asked to
+    // stop), gives up the file.
     std::string error;
-    bool finished = encoder.Finish(QuitSignalCount(), 60, error) && written > 0;
+    bool finished = encoder.Finish(QuitSignalCount(), interrupted ? 10 : 60, error) && written > 0;
     if (finished && !staged.Commit(error)) finished = false;
     if (!finished) {
       staged.Abandon();

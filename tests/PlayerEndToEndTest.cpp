@@ -11,8 +11,10 @@
 // as a device is opened: its absence shows the mode opened no audio device.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -817,6 +819,229 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
     EXPECT_EQ(result.exitCode, 1) << Describe(result);
     EXPECT_NE(result.err.find(test.message), std::string::npos) << result.err;
   }
+}
+
+// ------------------------------------------------------------------- faults
+
+// Every file under folder with its bytes (a folder as "<folder>", a device as
+// "<device>"), to tell what a run removed, changed or left behind.
+std::map<std::string, std::string> Snapshot(const fs::path& folder) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    const std::string name = fs::relative(entry.path(), folder).string();
+    if (entry.is_symlink()) files[name] = "<link>";
+    else if (entry.is_directory()) files[name] = "<folder>";
+    else if (entry.is_regular_file()) files[name] = ReadFile(entry.path());
+    else files[name] = "<device>";
+  }
+  return files;
+}
+
+// Length in seconds of each stream of a media file, by codec type; empty
+// when ffprobe cannot read it.
+std::map<std::string, double> StreamDurations(const fs::path& file) {
+  ChildProcessSpec probe;
+  probe.argv = {"ffprobe", "-v", "error", "-show_entries", "stream=codec_type,duration", "-of", "csv=p=0",
+                file.string()};
+  ChildProcessResult result = RunChildProcess(probe);
+  std::map<std::string, double> durations;
+  std::istringstream lines(result.out);
+  for (std::string line; std::getline(lines, line);) {
+    size_t comma = line.find(',');
+    if (comma != std::string::npos) durations[line.substr(0, comma)] = std::atof(line.c_str() + comma + 1);
+  }
+  return durations;
+}
+
+// Seconds between the first and last 16-bit stereo frame of a raw recording
+// (44.1 kHz) louder than threshold; 0 when none is.
+double LoudSpan(const std::string& raw, int threshold) {
+  long first = -1, last = -1;
+  for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
+    int16_t left;
+    std::memcpy(&left, raw.data() + i, 2);
+    if (std::abs(int(left)) > threshold) {
+      if (first < 0) first = long(i / 4);
+      last = long(i / 4);
+    }
+  }
+  return first < 0 ? 0 : double(last - first) / 44100;
+}
+
+struct FaultCase {
+  const char* name;
+  std::function<void()> prepare;  // breaks the folder; runs before the snapshot
+  std::string script;             // runs the player as $PLAYER and prints "exit N"
+  int exitCode;
+  std::string message;            // a whole line of standard error
+  std::vector<std::string> changed;  // what the run may add, change or remove
+  std::function<void()> check;    // more checks afterwards, if any
+  bool needsFfmpeg = false;
+};
+
+// Faults a user meets: damaged files, writes that fail, nothing to render,
+// signals at any time and an encoder that fails or hangs. Each must end with
+// the documented exit code and message, in bounded time, with no file
+// removed or left half-written but the run's own outputs.
+TEST_F(PlayerEndToEnd, FaultsEndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
+  const std::string offscreenPlay =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed --size 64x36";
+  // A video capture of the whole demo, interrupted once its staged file has
+  // data; the signal goes to the player's process group, as a terminal's would.
+  auto interruptedVideo = [](const std::string& signal) {
+    return "setsid \"$PLAYER\" --capture clip.mp4 --fps 30 --size 160x90 > /dev/null & pid=$!\n"
+           "tries=0\n"
+           "until [ -n \"$(find . -maxdepth 1 -name '.clip.mp4.partial-*' -size +8k)\" ] || [ $tries -ge 600 ]; do\n"
+           "  sleep 0.05; tries=$((tries + 1))\n"
+           "done\n"
+           "/bin/kill -" + signal + " -- -$pid\n"
+           "wait $pid\n"
+           "echo \"exit $?\"\n";
+  };
+  auto replaceMusic = [this](const std::string& bytes) {
+    fs::remove(folder / "data/ilyen.mp3");  // a link to the shipped file: never write through it
+    WriteFile(folder / "data/ilyen.mp3", bytes);
+  };
+  auto finishedVideo = [this] {
+    if (!fs::exists(folder / "clip.mp4")) return;  // "or not left at all"
+    std::map<std::string, double> durations = StreamDurations(folder / "clip.mp4");
+    ASSERT_EQ(durations.count("video"), 1u) << "clip.mp4 is not a finished video";
+    ASSERT_EQ(durations.count("audio"), 1u);
+    EXPECT_GT(durations["video"], 0);
+    EXPECT_NEAR(durations["audio"], durations["video"], 0.1) << "the sound must end with the video";
+  };
+  auto fakeFfmpeg = [this](const std::string& body) {
+    const fs::path fakeBin = folder / "fake-bin";
+    fs::create_directories(fakeBin);
+    WriteFile(fakeBin / "ffmpeg", "#!/bin/sh\necho $$ > ffmpeg.pid\n" + body);
+    fs::permissions(fakeBin / "ffmpeg", fs::perms::owner_all);
+  };
+  auto fakeFfmpegEnded = [this] {
+    const int pid = std::atoi(ReadFile(folder / "ffmpeg.pid").c_str());
+    ASSERT_GT(pid, 0);
+    EXPECT_NE(kill(pid, 0), 0) << "ffmpeg (" << pid << ") still runs";
+  };
+
+  const FaultCase cases[] = {
+      {"music that is not MP3: the demo plays silently",
+       [&] { replaceMusic(std::string(5000, 'x')); },
+       offscreenPlay + " --start 47.9; echo \"exit $?\"", 0,
+       "[AudioBackendSDL::CreateStreamFromFile():85]: Cannot play music file data/ilyen.mp3: Error reading the "
+       "stream. (code 18)",
+       {"audio.raw"}, {}},
+      {"an MP3 whose header claims 0xFFFFFFF0 frames",
+       [&] {
+         std::string seed = ReadFile(fs::path(DEMO_SOURCE_DIR) / "tests/fuzz/seeds/mp3/info-claims-huge-length.mp3");
+         replaceMusic(seed.substr(2));  // the fuzzer's rate choice goes
+       },
+       offscreenPlay + " --start 47.9; echo \"exit $?\"", 0, "", {"audio.raw"}, {}},
+      {"--out to a device that takes no bytes", {},
+       "\"$PLAYER\" --frame 3 --out /dev/full --size 64x36; echo \"exit $?\"", 1, "demoplayer: cannot write /dev/full",
+       {}, [] { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+      {"--out to a folder", [&] { fs::create_directories(folder / "shot.png"); },
+       "\"$PLAYER\" --frame 3 --out shot.png --size 64x36; echo \"exit $?\"", 1, "demoplayer: cannot write shot.png",
+       {}, {}},
+      {"a capture past the end", {},
+       "\"$PLAYER\" --capture clip.mp4 --fps 10 --from 49 --size 64x36; echo \"exit $?\"", 2,
+       "demoplayer: --from 49.00 is past the end of the demo (48.37 s): nothing to render", {}, {}},
+      {"a frame of a missing document", [&] { fs::remove(folder / "data/end.grf"); },
+       "\"$PLAYER\" --frame 30 --out f.png --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: cannot render: data/end.grf is missing", {}, {}},
+      {"a capture without a post-processing stub",
+       [&] { fs::remove(folder / "data/engine/postproc-gaussianblur-blend.shader"); },
+       "\"$PLAYER\" --capture frames --fps 1 --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: cannot render: the post-processing does not build (missing "
+       "data/engine/postproc-gaussianblur-blend.shader)",
+       {}, {}},
+      {"a video capture interrupted by SIGINT", {}, interruptedVideo("INT"), 130, "", {"clip.mp4"}, finishedVideo,
+       true},
+      {"a video capture interrupted by SIGTERM", {}, interruptedVideo("TERM"), 143, "", {"clip.mp4"}, finishedVideo,
+       true},
+      {"a video capture interrupted by SIGHUP", {}, interruptedVideo("HUP"), 129, "", {"clip.mp4"}, finishedVideo,
+       true},
+      {"SIGHUP while playing", {},
+       offscreenPlay + " --mute & pid=$!\nsleep 3\nkill -HUP $pid\nwait $pid\necho \"exit $?\"", 129, "", {}, {}},
+      {"an encoder that fails keeps the old video",
+       [&] {
+         WriteFile(folder / "clip.mp4", "the previous video");
+         fakeFfmpeg("head -c 100000 > /dev/null\nexit 1\n");
+       },
+       "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 10 --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: writing clip.mp4 failed: ffmpeg exit status 1", {"ffmpeg.pid"}, fakeFfmpegEnded},
+      {"an encoder that hangs ends with the interrupted capture",
+       [&] { fakeFfmpeg("exec sleep 1000\n"); },
+       "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 30 --size 64x36 > /dev/null & pid=$!\n"
+       "sleep 4\nkill -INT $pid\nwait $pid\necho \"exit $?\"",
+       130, "demoplayer: interrupted; clip.mp4 not written", {"ffmpeg.pid"}, fakeFfmpegEnded},
+  };
+  const bool haveFfmpeg = ProgramOnPath("ffmpeg") && ProgramOnPath("ffprobe");
+  for (const FaultCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    if (test.needsFfmpeg && !haveFfmpeg) continue;
+    TearDown();
+    SetUp();
+    if (test.prepare) test.prepare();
+    std::map<std::string, std::string> before = Snapshot(folder);
+
+    ChildProcessSpec child;
+    child.argv = {"sh", "-c", test.script};
+    child.workingFolder = folder.string();
+    child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    child.set = {{"PLAYER", player.string()}};
+    child.deadline = 90;
+    ChildProcessResult result = RunChildProcess(child);
+    ASSERT_TRUE(result.exited) << Describe(result);
+    EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
+    if (!test.message.empty()) {
+      EXPECT_TRUE(HasLine(result.err, test.message)) << Describe(result);
+    }
+    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+
+    std::map<std::string, std::string> after = Snapshot(folder);
+    for (const std::string& name : test.changed) {
+      before.erase(name);
+      after.erase(name);
+    }
+    for (const auto& [name, bytes] : before) {
+      auto found = after.find(name);
+      if (found == after.end()) ADD_FAILURE() << name << " was removed";
+      else if (found->second != bytes) ADD_FAILURE() << name << " was changed";
+    }
+    for (const auto& [name, bytes] : after)
+      if (!before.count(name)) ADD_FAILURE() << name << " was left behind";
+    if (test.check) test.check();
+  }
+}
+
+// --loop: each round starts with the music stopped and freed. The music is a
+// tone of 39 s, from demo time 10: started at 47.5 it has 1.5 s left when the
+// demo ends 0.87 s later, so a stream left playing into the next round (whose
+// first entry has no music) would be heard for 0.6 s more.
+TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
+  SKIP_WITHOUT("ffmpeg");
+  fs::remove(folder / "data/ilyen.mp3");
+  ChildProcessSpec encode;
+  encode.argv = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=39:r=44100", "-ac", "2",
+                 "-c:a", "libmp3lame", "-b:a", "64k", (folder / "data/ilyen.mp3").string()};
+  ChildProcessResult encoded = RunChildProcess(encode);
+  ASSERT_EQ(encoded.exitCode, 0) << Describe(encoded);
+
+  ChildProcessSpec child;
+  child.argv = {"sh", "-c",
+                "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed "
+                "--size 64x36 --loop --start 47.5 & pid=$!\nsleep 5\nkill -TERM $pid\nwait $pid\necho \"exit $?\"\n"};
+  child.workingFolder = folder.string();
+  child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  child.set = {{"PLAYER", player.string()}};
+  child.deadline = 60;
+  ChildProcessResult result = RunChildProcess(child);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "exit 143")) << Describe(result);
+  const std::string raw = ReadFile(folder / "audio.raw");
+  ASSERT_GT(raw.size(), size_t(44100 * 4 * 2)) << "less than 2 s of sound were played";
+  const double span = LoudSpan(raw, 1000);
+  EXPECT_GT(span, 0.6) << "the music was not heard at the end of the first round";
+  EXPECT_LT(span, 1.1) << "the music went on into the next round";
 }
 
 }  // namespace
