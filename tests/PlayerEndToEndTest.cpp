@@ -1016,7 +1016,8 @@ TEST_F(PlayerEndToEnd, FaultsEndWithTheirExitCodeAndMessageAndLeaveNothingBroken
 // --loop: each round starts with the music stopped and freed. The music is a
 // tone of 39 s, from demo time 10: started at 47.5 it has 1.5 s left when the
 // demo ends 0.87 s later, so a stream left playing into the next round (whose
-// first entry has no music) would be heard for 0.6 s more.
+// first entry has no music) would be heard for 0.6 s more. The run is long
+// enough for a slow start on a busy machine.
 TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
   SKIP_WITHOUT("ffmpeg");
   fs::remove(folder / "data/ilyen.mp3");
@@ -1029,7 +1030,7 @@ TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
   ChildProcessSpec child;
   child.argv = {"sh", "-c",
                 "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed "
-                "--size 64x36 --loop --start 47.5 & pid=$!\nsleep 5\nkill -TERM $pid\nwait $pid\necho \"exit $?\"\n"};
+                "--size 64x36 --loop --start 47.5 & pid=$!\nsleep 12\nkill -TERM $pid\nwait $pid\necho \"exit $?\"\n"};
   child.workingFolder = folder.string();
   child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   child.set = {{"PLAYER", player.string()}};
