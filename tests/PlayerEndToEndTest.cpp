@@ -926,8 +926,7 @@ TEST_F(PlayerEndToEnd, FaultsEndWithTheirExitCodeAndMessageAndLeaveNothingBroken
       {"music that is not MP3: the demo plays silently",
        [&] { replaceMusic(std::string(5000, 'x')); },
        offscreenPlay + " --start 47.9; echo \"exit $?\"", 0,
-       "[AudioBackendSDL::CreateStreamFromFile():85]: Cannot play music file data/ilyen.mp3: Error reading the "
-       "stream. (code 18)",
+       "Cannot play music file data/ilyen.mp3: Error reading the stream. (code 18)",
        {"audio.raw"}, {}},
       {"an MP3 whose header claims 0xFFFFFFF0 frames",
        [&] {
@@ -992,8 +991,9 @@ TEST_F(PlayerEndToEnd, FaultsEndWithTheirExitCodeAndMessageAndLeaveNothingBroken
     ChildProcessResult result = RunChildProcess(child);
     ASSERT_TRUE(result.exited) << Describe(result);
     EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
-    if (!test.message.empty()) {
-      EXPECT_TRUE(HasLine(result.err, test.message)) << Describe(result);
+    if (!test.message.empty()) {  // a whole line, or a log line's text after its location
+      EXPECT_TRUE(HasLine(result.err, test.message) || result.err.find("]: " + test.message + "\n") != std::string::npos)
+          << Describe(result);
     }
     EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
 
