@@ -61,7 +61,7 @@ for target in "${targets[@]}"; do
   fi
   rm -rf "$work" "$merged"
 
-  executions=$(sed -n 's/^stat::number_executed_units: *//p' "$log" | tail -n 1)
+  executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)
   rss=$(sed -n 's/^stat::peak_rss_mb: *//p' "$log" | tail -n 1)
   coverage=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -n 1)
