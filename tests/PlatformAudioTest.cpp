@@ -100,6 +100,32 @@ TEST_F(PlatformAudioTest, DecodesGaplessStereoAtTheFileRate) {
   EXPECT_NEAR(audio.samples[MarkerFrame * 2], audio.samples[MarkerFrame * 2 + 1], 2.0);
 }
 
+// The fuzzer decodes from memory; what it covers must be what the player runs.
+TEST_F(PlatformAudioTest, DecodingFromMemoryGivesTheSameSamplesAsFromTheFile) {
+  std::ifstream in(mp3, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (int rate : {SourceRate, 48000}) {
+    SCOPED_TRACE(rate);
+    DecodedAudio fromFile, fromMemory;
+    std::string error;
+    ASSERT_TRUE(DecodeMp3File(mp3.c_str(), rate, fromFile, error)) << error;
+    ASSERT_TRUE(DecodeMp3Memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), rate, fromMemory,
+                                error))
+        << error;
+    EXPECT_EQ(fromMemory.sourceRate, fromFile.sourceRate);
+    EXPECT_TRUE(fromMemory.samples == fromFile.samples);
+  }
+  // A cut-off copy decodes what it holds; no bytes at all is no audio.
+  DecodedAudio part;
+  std::string error;
+  EXPECT_TRUE(DecodeMp3Memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2, SourceRate, part,
+                              error))
+      << error;
+  EXPECT_LT(part.FrameCount(), size_t(SourceFrames));
+  EXPECT_FALSE(DecodeMp3Memory(nullptr, 0, SourceRate, part, error));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST_F(PlatformAudioTest, ByteOffsetOfOneSecondLandsOnTheMarker) {
   for (int rate : {44100, 48000, 22050}) {
     SCOPED_TRACE(rate);
