@@ -67,8 +67,20 @@ bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& erro
 
 bool PipedProcess::Write(const void* data, size_t size) {
   const char* bytes = static_cast<const char*>(data);
+  const int signalsBefore = QuitSignalCount();
+  bool signalled = false;
+  std::chrono::steady_clock::time_point signalledAt;
   while (size > 0) {
-    if (input_ < 0 || QuitSignalReceived()) return false;
+    if (input_ < 0) return false;
+    const int signals = QuitSignalCount() - signalsBefore;
+    if (signals > 1) return false;
+    if (signals == 1 && !signalled) {
+      signalled = true;
+      signalledAt = std::chrono::steady_clock::now();
+    }
+    if (signalled &&
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalledAt).count() > kSecondsAfterSignal)
+      return false;
     const ssize_t written = write(input_, bytes, size);
     if (written > 0) {
       bytes += written;

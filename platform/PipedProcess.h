@@ -2,9 +2,10 @@
 // --capture), in its own process group so that a Ctrl-C at the terminal
 // reaches only the player, which then ends the child itself.
 //
-// No wait here is without a way out: writing gives up when a quit signal
-// arrives, and Finish gives up when one arrives (or a deadline passes) while
-// the child is still running; the child's whole group is then killed.
+// No wait here is without a way out: a write that a quit signal interrupts
+// gets a few seconds to finish (so the child never sees half a record) and
+// gives up at a second signal; Finish gives up when a signal arrives (or a
+// deadline passes) while the child is still running, killing its group.
 //
 // Ownership: the object owns the child; destroying it while the child runs
 // kills the child's group and reaps it.
@@ -28,9 +29,11 @@ class PipedProcess {
   bool Start(const std::vector<std::string>& argv, std::string& error);
 
   // Writes all of data to the child's input. False when the child stopped
-  // reading (it ended or failed) or a quit signal arrived before all of it
-  // was taken.
+  // reading (it ended or failed), or when, after a quit signal arrived
+  // during the write, a second one arrives or the rest is not taken within
+  // kSecondsAfterSignal.
   bool Write(const void* data, size_t size);
+  static constexpr double kSecondsAfterSignal = 5;
 
   // Closes the child's input and waits for it to end. True when it exited
   // with status 0. The wait ends early, killing the child's group, when a quit
