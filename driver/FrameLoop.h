@@ -59,6 +59,7 @@ class FrameLoop {
   // Goes to demo time t (held within the timeline), keeping pause as it is.
   void SeekTo(float t);
   void SetOutputFramebuffer(uint32_t framebuffer) { output.framebuffer = framebuffer; }
+  void SetOutput(const Output& newOutput) { output = newOutput; }
 
   bool loop = false;              // start again at the end instead of ending
   FrameHooks* hooks = nullptr;    // none: only the loop's own keys

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -50,6 +51,43 @@ class NoAudio final : public AudioBackend {
   bool FreeStream(AudioStream) override { return false; }
   bool Free() override { return false; }
 };
+
+// Without --size, a device that cannot draw 1920x1080 at 30 fps renders at
+// the largest size of the ladder it can (else the smallest), scaled to the
+// screen. Each size is timed on one finished frame of every entry, the
+// slowest counting.
+void FitRenderSizeToDevice(Session& session, FrameLoop& loop) {
+  float firstSeconds = 0;
+  RenderSize first{0, 0};
+  auto frameSeconds = [&](RenderSize size) {
+    const bool resized = size.width != session.width || size.height != session.height;
+    if (resized) {
+      session.SetRenderSize(size.width, size.height);
+      loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+    }
+    float slowest = 0;
+    for (size_t i = 0; i < session.timeline.entries.size(); ++i) {
+      if (resized) loop.RenderFinished(i);  // the new size's first use
+      slowest = std::max(slowest, loop.RenderFinished(i));
+    }
+    if (first.width == 0) {
+      first = size;
+      firstSeconds = slowest;
+    }
+    return slowest;
+  };
+  const RenderSize chosen = ChooseRenderSize({session.width, session.height}, frameSeconds);
+  if (chosen == first) return;
+  if (chosen.width != session.width || chosen.height != session.height) {
+    session.SetRenderSize(chosen.width, chosen.height);
+    loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+    for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
+  }
+  Log(Warning, L"[RunPlayer()]: ",
+      "Rendering at %dx%d, scaled to the screen: %dx%d ran at %.1f fps on this device (30 wanted); "
+      "--size WxH forces a size",
+      chosen.width, chosen.height, first.width, first.height, firstSeconds > 0 ? 1.0 / firstSeconds : 0.0);
+}
 
 }  // namespace
 
@@ -134,6 +172,7 @@ int RunPlayer(const Options& options) {
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
+    if (!options.sizeGiven) FitRenderSizeToDevice(session, loop);
     loop.loop = options.loop;
     PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
                       {session.outputFramebuffer, session.width, session.height});

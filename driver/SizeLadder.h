@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 
 struct RenderSize {
   int width, height;
@@ -13,3 +14,10 @@ inline constexpr RenderSize kSizeLadder[] = {{1920, 1080}, {1600, 900}, {1280, 7
 
 // The largest ladder size within maxWidth x maxHeight; the smallest when none fits.
 RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight);
+
+// Walks the ladder down from largest with frameSeconds(size), the frame time
+// measured at a size, and returns the first size within 1/fps, or the
+// smallest when none is. A size whose frame time, scaled by pixel count from
+// a slower measurement, is predicted too slow is not measured.
+RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds,
+                            float fps = 30.0f);

@@ -112,6 +112,15 @@ void Session::FitOutputToWindow() {
   if (outputFramebuffer == 0 && renderTarget) ChooseOutput();
 }
 
+void Session::SetRenderSize(int renderWidth, int renderHeight) {
+  width = renderWidth;
+  height = renderHeight;
+  renderTarget->Resize(vec2{float(width), float(height)});
+  presentation.Destroy();
+  outputFramebuffer = 0;
+  ChooseOutput();
+}
+
 void Session::RenderFrame(float t) {
   GetFrameEvent().Fire(t);
   gDrawing->SetFramebuffer(outputFramebuffer);

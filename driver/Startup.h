@@ -32,6 +32,10 @@ class Session {
   // framebuffer (scaled when presented) once the window is not the render
   // size any more.
   void FitOutputToWindow();
+  // Renders at another size from now on: the render target resized, the
+  // output the window when it is that size, else the presentation
+  // framebuffer, scaled when presented.
+  void SetRenderSize(int renderWidth, int renderHeight);
   // Reads the output framebuffer (RGBA8, bottom row first) into pixels.
   void ReadPixels(uint8_t* pixels);
   // The loading bar's last part, after Load: done of total entries warmed up.

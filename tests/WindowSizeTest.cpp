@@ -43,3 +43,42 @@ TEST(WindowTitle, SceneTimeAndRateAFewTimesASecondAndPlainWhenFullscreen) {
 }
 
 }  // namespace
+
+// The size a slow device plays at, from the frame times it would measure at
+// each size. Sizes predicted too slow by pixel count are not measured.
+struct SlowDeviceCase {
+  const char* name;
+  RenderSize largest;
+  std::vector<std::pair<RenderSize, float>> frameSeconds;  // what measuring each size gives
+  RenderSize chosen;
+  std::vector<RenderSize> measured;
+};
+
+TEST(RenderSizeForDevice, LargestLadderSizeReaching30Fps) {
+  const RenderSize full{1920, 1080}, p900{1600, 900}, p720{1280, 720}, p540{960, 540}, p360{640, 360};
+  const SlowDeviceCase cases[] = {
+      {"fast enough", full, {{full, 0.010f}}, full, {full}},
+      {"exactly 30 fps", full, {{full, 1.0f / 30}}, full, {full}},
+      {"a little slow", full, {{full, 0.040f}, {p900, 0.028f}}, p900, {full, p900}},
+      // 60 ms predicts 42 ms at 900p (skipped), 27 ms at 720p; 720p really
+      // takes 36 ms (fixed costs), which predicts 20 ms at 540p.
+      {"fixed costs", full, {{full, 0.060f}, {p720, 0.036f}, {p540, 0.025f}}, p540, {full, p720, p540}},
+      {"llvmpipe: nothing fits", full, {{full, 0.256f}}, p360, {full}},
+      {"too slow at every size measured", full, {{full, 0.036f}, {p900, 0.034f}, {p720, 0.034f}, {p540, 0.034f}},
+       p360, {full, p900, p720, p540}},
+      {"starting from a window's size", p720, {{p720, 0.050f}, {p540, 0.030f}}, p540, {p720, p540}},
+  };
+  for (const SlowDeviceCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    std::vector<RenderSize> measured;
+    const RenderSize chosen = ChooseRenderSize(test.largest, [&](RenderSize size) {
+      measured.push_back(size);
+      for (const auto& [at, seconds] : test.frameSeconds)
+        if (at == size) return seconds;
+      ADD_FAILURE() << "measured " << size.width << "x" << size.height;
+      return 1.0f;
+    });
+    EXPECT_EQ(chosen, test.chosen) << chosen.width << "x" << chosen.height;
+    EXPECT_EQ(measured, test.measured);
+  }
+}
