@@ -203,6 +203,10 @@ bool FrameLoop::Frame() {
   lastEntry = timeline.Select(t);
   timeline.RenderEntry(timeline.entries[lastEntry], t, output.renderTarget);
   if (hooks) hooks->AfterDraw(t);
+  // Presenting blits into the window by name; with the window's framebuffer
+  // bound as well, Mesa checks the window's size at the blit and follows a
+  // resize (unbound, it kept presenting a buffer of the old size).
+  if (gDrawing && output.framebuffer != 0) gDrawing->SetFramebuffer(0);
   window.Present(output.framebuffer, output.width, output.height);
   frameShown = true;
   return true;

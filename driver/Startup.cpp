@@ -105,10 +105,6 @@ void Session::ChooseOutput() {
 }
 
 void Session::FitOutputToWindow() {
-  // Drawing into the window's framebuffer while it is bound makes Mesa take
-  // its new size; blits into it by name alone keep the old one.
-  gDrawing->SetFramebuffer(0);
-  gDrawing->Clear(true, false, 0);
   if (outputFramebuffer == 0 && renderTarget) ChooseOutput();
 }
 

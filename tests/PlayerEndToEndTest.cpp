@@ -787,7 +787,7 @@ TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
 
   // f: the picture covers the screen, scaled; f again: back in the window.
   EXPECT_TRUE(shows("fullscreen", 0, true)) << testing::PrintToString(keys["fullscreen"].outside);
-  EXPECT_TRUE(shows("windowed", 0));
+  EXPECT_TRUE(shows("windowed", 0)) << result.out;
   EXPECT_FALSE(shows("windowed", 0, true));
   EXPECT_EQ(keys["windowed"].calls, keys["restart"].calls) << "the window's size has nothing to do with the music";
 }

@@ -17,7 +17,7 @@ from xscreen import Screen  # noqa: E402
 WINDOW = (800, 450, 320, 180)
 OUTSIDE = (960, 360)  # above the window
 # Each key with what shows that it was handled: new audio calls, or the
-# screen outside the window lit (fullscreen) or dark again.
+# screen outside the window lit (fullscreen) or dark again with the window lit.
 KEYS = [("pause", "space", "audio"), ("seek", "Right", "audio"), ("resume", "space", "audio"),
         ("next", "Next", "audio"), ("restart", "Home", "audio"), ("fullscreen", "f", "lit"),
         ("windowed", "f", "dark")]
@@ -49,7 +49,9 @@ def main():
             if effect == "audio":
                 return log_lines() > calls
             lit = screen.pixels(*OUTSIDE, 1, 1, [(0, 0)])[0] != (0, 0, 0)
-            return lit == (effect == "lit")
+            if effect == "lit":
+                return lit
+            return not lit and screen.pixels(*WINDOW, [(160, 60)])[0] != (0, 0, 0)
 
         screen.key(key)
         start = time.monotonic()
