@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 #include "nodes/SSpline.h"
 
 namespace {

@@ -9,7 +9,7 @@
 
 #include "base/Logger.h"
 #include "drawing/AttributeMapperOpenGL.h"
-#include "graph/NodeType.h"
+#include "base/NodeType.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "graph/NodeType.h"
+#include "base/NodeType.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 
 #include "base/Event.h"
 #include "graph/NodeMessage.h"
-#include "graph/NodeType.h"
-#include "nodes/Vectors.h"
+#include "base/NodeType.h"
+#include "base/Vectors.h"
 
 class Slot;
 

@@ -24,7 +24,7 @@
 #include "drawing/ResourceManager.h"
 #include "drawing/Texture.h"
 #include "graph/NodeClass.h"
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 #include "loader/Base64.h"
 #include "nodes/SSpline.h"
 #include "render/MeshNode.h"

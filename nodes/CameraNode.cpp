@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "graph/NodeClass.h"
-#include "graph/SlotCopy.h"
+#include "nodes/SlotCopy.h"
 
 CameraNode::CameraNode()
     : Node(NodeType::Camera),

@@ -4,8 +4,8 @@
 // the scene's GlobalUniforms block every frame.
 #pragma once
 
-#include "graph/ValueSlot.h"
-#include "render/GlobalUniforms.h"
+#include "nodes/ValueSlot.h"
+#include "nodes/GlobalUniforms.h"
 
 class CameraNode : public Node {
  public:

@@ -1,7 +1,7 @@
 #include "nodes/FloatsToVec3Node.h"
 
 #include "graph/NodeClass.h"
-#include "graph/SlotCopy.h"
+#include "nodes/SlotCopy.h"
 
 FloatsToVec3Node::FloatsToVec3Node()
     : ValueNode(), x(this, SlotNames::X), y(this, SlotNames::Y), z(this, SlotNames::Z) {}

@@ -1,7 +1,7 @@
 // "Floats To Vec3": a vec3 assembled lazily from three float inputs.
 #pragma once
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 
 class FloatsToVec3Node : public ValueNode<NodeType::Vec3> {
  public:

@@ -4,7 +4,7 @@
 // radians throughout.
 #pragma once
 
-#include "nodes/Vectors.h"
+#include "base/Vectors.h"
 
 struct Matrix4 {
   float m[16];

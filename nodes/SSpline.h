@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 
 struct SplinePoint {
   float time;        // seconds

@@ -7,7 +7,7 @@
 
 #include "graph/Node.h"
 #include "nodes/Matrix4.h"
-#include "nodes/Vectors.h"
+#include "base/Vectors.h"
 
 struct Texture;
 

@@ -6,7 +6,7 @@
 
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
-#include "graph/SlotCopy.h"
+#include "nodes/SlotCopy.h"
 
 Drawable::Drawable()
     : Node(NodeType::Drawable),

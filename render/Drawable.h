@@ -4,8 +4,8 @@
 // block, so siblings never see each other's transforms.
 #pragma once
 
-#include "graph/ValueSlot.h"
-#include "render/GlobalUniforms.h"
+#include "nodes/ValueSlot.h"
+#include "nodes/GlobalUniforms.h"
 #include "render/Material.h"
 #include "render/MeshNode.h"
 

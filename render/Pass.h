@@ -16,7 +16,7 @@
 #include "drawing/RenderState.h"
 #include "drawing/ShaderProgram.h"
 #include "graph/Slot.h"
-#include "render/GlobalUniforms.h"
+#include "nodes/GlobalUniforms.h"
 #include "shaders/ShaderSource.h"
 #include "shaders/StubNode.h"
 

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-#include "render/GlobalUniforms.h"
+#include "nodes/GlobalUniforms.h"
 #include "render/Pass.h"
 #include "render/RenderTarget.h"
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "nodes/Vectors.h"
-#include "render/GlobalUniforms.h"
+#include "base/Vectors.h"
+#include "nodes/GlobalUniforms.h"
 
 struct Texture;
 

@@ -6,7 +6,7 @@
 
 #include "nodes/CameraNode.h"
 #include "render/Drawable.h"
-#include "render/GlobalUniforms.h"
+#include "nodes/GlobalUniforms.h"
 #include "render/RenderTarget.h"
 
 class SceneNode : public Node {

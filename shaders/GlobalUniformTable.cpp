@@ -1,6 +1,6 @@
 #include "shaders/GlobalUniformTable.h"
 
-#include "render/GlobalUniforms.h"
+#include "nodes/GlobalUniforms.h"
 
 static_assert(GlobalUniformCount == GlobalUniforms::Count, "one GlobalUniforms field per global");
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "graph/NodeType.h"
+#include "base/NodeType.h"
 
 struct GlobalUniformInfo {
   const char* name;

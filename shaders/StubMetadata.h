@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/NodeType.h"
+#include "base/NodeType.h"
 #include "graph/SlotName.h"
 
 struct StubParam {

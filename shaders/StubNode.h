@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 #include "shaders/StubMetadata.h"
 
 class StubNode : public Node {

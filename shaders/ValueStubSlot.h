@@ -3,7 +3,7 @@
 // generated shader. Reading it through a stub link yields the default value.
 #pragma once
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 
 template <NodeType Kind>
 class ValueStubSlot : public ValueSlot<Kind> {

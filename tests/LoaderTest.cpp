@@ -7,7 +7,7 @@
 
 #include <rapidjson/document.h>
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 #include "loader/JSONDeserializer.h"
 #include "nodes/CameraNode.h"
 #include "nodes/SSpline.h"

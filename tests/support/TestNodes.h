@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "graph/Slot.h"
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 
 class RecordingNode : public Node {
  public:

@@ -2,7 +2,7 @@
 // value and the source's link (when it is linked to something else).
 #pragma once
 
-#include "graph/ValueSlot.h"
+#include "nodes/ValueSlot.h"
 
 template <NodeType Kind>
 void CopyValueSlot(const ValueSlot<Kind>& from, ValueSlot<Kind>& to) {

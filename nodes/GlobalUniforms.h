@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "nodes/Matrix4.h"
-#include "nodes/Vectors.h"
+#include "base/Vectors.h"
 
 struct Texture;
 

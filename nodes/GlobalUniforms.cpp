@@ -1,4 +1,4 @@
-#include "render/GlobalUniforms.h"
+#include "nodes/GlobalUniforms.h"
 
 const float* GlobalUniforms::FloatField(int32_t index) const {
   switch (index) {
