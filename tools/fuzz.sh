@@ -6,7 +6,8 @@
 # findings. Findings (crashing, leaking, hanging or memory-hungry inputs) are
 # kept under build-fuzz/findings/<target>/.
 #
-#   tools/fuzz.sh [--minutes N] [--runs R] [target...]   (targets: loader stub mp3 document; default all)
+#   tools/fuzz.sh [--minutes N] [--runs R] [--no-build] [target...]
+#   (targets: loader stub mp3 document; default all; --no-build runs the fuzzers as last built)
 #
 # Runs one fuzzer process at a time; prefix with `nice -n 19` on a shared machine.
 set -euo pipefail
@@ -14,23 +15,27 @@ cd "$(dirname "$0")/.."
 
 minutes=10
 runs=-1
+build=1
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --minutes) minutes="$2"; shift 2 ;;
     --runs) runs="$2"; shift 2 ;;
-    -h|--help) sed -n '2,12p' "$0"; exit 0 ;;
+    --no-build) build=0; shift ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     -*) echo "fuzz.sh: unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1"); shift ;;
   esac
 done
 if [ ${#targets[@]} -eq 0 ]; then targets=(loader stub mp3 document); fi
 
-if [ ! -f build-fuzz/CMakeCache.txt ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_BENCH=OFF \
-    >/dev/null
+if [ $build = 1 ]; then
+  if [ ! -f build-fuzz/CMakeCache.txt ]; then
+    CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_BENCH=OFF \
+      >/dev/null
+  fi
+  cmake --build build-fuzz -j2 --target fuzzers >/dev/null
 fi
-cmake --build build-fuzz -j2 --target fuzzers >/dev/null
 
 status=0
 for target in "${targets[@]}"; do
