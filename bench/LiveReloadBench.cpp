@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "driver/LiveReload.h"
-#include "driver/Startup.h"
+#include "driver/Session.h"
 #include "platform/FileWatch.h"
 
 namespace {

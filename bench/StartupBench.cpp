@@ -31,7 +31,7 @@
 #include <memory>
 #include <string>
 
-#include "driver/Startup.h"
+#include "driver/Session.h"
 #include "render/RenderTarget.h"
 
 extern "C" GLenum __real_glewInit();

@@ -12,7 +12,7 @@
 #include "base/System.h"
 #include "driver/DataFolder.h"
 #include "driver/Modes.h"
-#include "driver/Startup.h"
+#include "driver/Session.h"
 #include "graph/NodeClass.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"

@@ -8,4 +8,3 @@ int RunFrame(const Options& options);    // --frame: one PNG
 int RunCapture(const Options& options);  // --capture: PNG frames or a video with music
 int RunCheck(const Options& options);    // --check: load everything, report, strict exit code
 int ListAudioDevices();                  // --list-audio-devices
-const char* DemoVersion();

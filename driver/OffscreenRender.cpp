@@ -15,7 +15,7 @@
 #include "driver/CaptureProgress.h"
 #include "driver/DataFolder.h"
 #include "driver/Modes.h"
-#include "driver/Startup.h"
+#include "driver/Session.h"
 #include "platform/Mp3Decoder.h"
 #include "platform/PipedProcess.h"
 #include "platform/PngWriter.h"

@@ -318,5 +318,3 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
   if (mode == Check) options.mode = Options::Mode::Check;
   return true;
 }
-
-const char* DemoVersion() { return DEMO_VERSION; }

@@ -12,7 +12,7 @@
 #include "driver/Modes.h"
 #include "driver/PlayerHooks.h"
 #include "driver/SizeLadder.h"
-#include "driver/Startup.h"
+#include "driver/Session.h"
 #include "platform/Signals.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include "base/Logger.h"
 #include "base/System.h"
 #include "driver/DataFolder.h"
+#include "driver/DemoVersion.h"
 #include "driver/Modes.h"
 #include "driver/Timeline.h"
 #include "platform/ExecutableFolder.h"

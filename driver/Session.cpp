@@ -1,4 +1,4 @@
-#include "driver/Startup.h"
+#include "driver/Session.h"
 
 #include <cstdio>
 

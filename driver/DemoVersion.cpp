@@ -1,0 +1,3 @@
+#include "driver/DemoVersion.h"
+
+const char* DemoVersion() { return DEMO_VERSION; }
