@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Mp3Decoder.h"
 #include "support/ChildProcess.h"
 #include "support/PngImage.h"
 
@@ -790,6 +791,64 @@ TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
   EXPECT_TRUE(shows("windowed", 0)) << result.out;
   EXPECT_FALSE(shows("windowed", 0, true));
   EXPECT_EQ(keys["windowed"].calls, keys["restart"].calls) << "the window's size has nothing to do with the music";
+}
+
+// ------------------------------------------------------- music against time
+
+// Started just before 10 s with slow 1920x1080 frames, the frame that starts
+// the music comes late; SDL's disk driver records what the device was handed.
+// It must be silence up to the music, and the music's first samples must be
+// those of the demo time at which they were handed over (as the player's
+// --stats line reports it), found by matching them in the decoded MP3.
+TEST_F(PlayerEndToEnd, MusicStartsWhereTheDemoTimeIsWhenFramesAreSlow) {
+  SKIP_WITHOUT("xvfb-run");
+  const fs::path played = folder / "played.raw";
+  ChildProcessResult result =
+      RunUnderXvfb("exec \"$PLAYER\" --windowed --size 1920x1080 --from 9.7 --to 11 --stats",
+                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", played.string()}}, 120);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  std::smatch music;
+  ASSERT_TRUE(std::regex_search(result.out, music,
+                                std::regex("music: first sample handed to the device at demo time ([0-9.]+) s, "
+                                           "stream position ([0-9.]+) s: offset [-+0-9.]+ ms \\(device frame "
+                                           "([0-9]+);")))
+      << result.out;
+  const double handedAt = std::stod(music[1]);
+  const size_t deviceFrame = std::stoul(music[3]);
+  EXPECT_GE(handedAt, 10.0);
+
+  DecodedAudio reference;
+  std::string error;
+  ASSERT_TRUE(DecodeMp3File((fs::path(DEMO_SOURCE_DIR) / "data/ilyen.mp3").c_str(), 44100, reference, error)) << error;
+  const std::string bytes = ReadFile(played);
+  std::vector<int16_t> written(bytes.size() / 2);
+  std::memcpy(written.data(), bytes.data(), written.size() * 2);
+  const size_t frames = written.size() / 2;
+  const size_t window = 2048;  // 46 ms of music to look for
+
+  // Everything before the first sound is silence by definition; what counts
+  // is that the first sound is the music at the right place.
+  size_t firstSound = 0;
+  while (firstSound < frames && written[firstSound * 2] == 0 && written[firstSound * 2 + 1] == 0) ++firstSound;
+  ASSERT_GE(frames, firstSound + window) << "too little written after the music started";
+  // The reported device frame is where the player's callback count put it;
+  // the file is the device's own count.
+  RecordProperty("firstSoundMinusReportedDeviceFrame", std::to_string(long(firstSound) - long(deviceFrame)));
+
+  // Where in the music the samples from the first sound on come from: they
+  // are copied unchanged, so the match is exact.
+  const int16_t* heard = &written[firstSound * 2];
+  long position = -1;
+  for (size_t k = 0; k + window <= reference.FrameCount() && k < size_t(44100 * 5); ++k) {
+    if (std::memcmp(heard, &reference.samples[k * 2], window * 4) == 0) {
+      position = long(k);
+      break;
+    }
+  }
+  ASSERT_GE(position, 0) << "the written audio is not the music";
+  EXPECT_NEAR(position / 44100.0, handedAt - 10.0, 0.030)
+      << "the music is " << 1000 * (handedAt - 10.0 - position / 44100.0) << " ms behind the picture";
 }
 
 struct WindowFailureCase {
