@@ -912,16 +912,21 @@ std::map<std::string, double> StreamDurations(const fs::path& file) {
   return durations;
 }
 
-// Seconds between the first and last 16-bit stereo frame of a raw recording
-// (44.1 kHz) louder than threshold; 0 when none is.
-double LoudSpan(const std::string& raw, int threshold) {
+// Seconds between the first and last loud frame of the first loud run of a
+// raw 16-bit stereo recording (44.1 kHz): louder than threshold, ended by
+// half a second of quiet; 0 when nothing is loud. A later run (the music of
+// the next round, 10 s into it) is not part of it, however soon it comes.
+double FirstLoudRun(const std::string& raw, int threshold) {
+  const long quietEnd = 44100 / 2;
   long first = -1, last = -1;
   for (size_t i = 0; i + 4 <= raw.size(); i += 4) {
     int16_t left;
     std::memcpy(&left, raw.data() + i, 2);
+    const long frame = long(i / 4);
+    if (first >= 0 && frame - last > quietEnd) break;
     if (std::abs(int(left)) > threshold) {
-      if (first < 0) first = long(i / 4);
-      last = long(i / 4);
+      if (first < 0) first = frame;
+      last = frame;
     }
   }
   return first < 0 ? 0 : double(last - first) / 44100;
@@ -1099,7 +1104,7 @@ TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
   EXPECT_TRUE(HasLine(result.out, "exit 143")) << Describe(result);
   const std::string raw = ReadFile(folder / "audio.raw");
   ASSERT_GT(raw.size(), size_t(44100 * 4 * 2)) << "less than 2 s of sound were played";
-  const double span = LoudSpan(raw, 1000);
+  const double span = FirstLoudRun(raw, 1000);
   EXPECT_GT(span, 0.6) << "the music was not heard at the end of the first round";
   EXPECT_LT(span, 1.1) << "the music went on into the next round";
 }
