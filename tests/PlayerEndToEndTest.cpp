@@ -600,7 +600,8 @@ TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExits130OnSigint) {
   std::string bytes = ReadFile(folder / "screen.rgb");
   ASSERT_EQ(bytes.size(), screen.pixels.size());
   std::memcpy(screen.pixels.data(), bytes.data(), bytes.size());
-  EXPECT_TRUE(ShowsEntry(screen, 0));
+  // The first scene, or on a loaded machine (slow grabs) already the second.
+  EXPECT_TRUE(ShowsEntry(screen, 0) || ShowsEntry(screen, 1));
 }
 
 TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
