@@ -15,7 +15,7 @@ case "${1:-}" in
     packages+=(
       clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth glslang-tools lame dpkg-dev
+      xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev
     ) ;;
   *) echo "usage: tools/install-deps.sh [--tests]" >&2; exit 2 ;;
 esac
