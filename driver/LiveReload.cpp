@@ -29,10 +29,6 @@ namespace {
 
 std::string FolderOf(const std::string& path) { return path.substr(0, path.rfind('/') + 1); }
 
-bool EndsWith(const std::string& text, const std::string& ending) {
-  return text.size() >= ending.size() && text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
-}
-
 }  // namespace
 
 std::vector<std::string> LiveReload::Folders() const { return SourceFolders(sources); }
@@ -53,7 +49,7 @@ bool LiveReload::FileChanged(const std::string& path, float t) {
   for (size_t i = 0; i < sources.documents.size() && i < timeline.entries.size(); ++i)
     if (path == System::NarrowPath(sources.documents[i].c_str())) return ReloadDocument(i, t);
   std::string stubFolder = System::NarrowPath(sources.stubFolder.c_str());
-  if (FolderOf(path) == stubFolder && EndsWith(path, ".shader")) return ReloadStubs(t);
+  if (FolderOf(path) == stubFolder && path.ends_with(".shader")) return ReloadStubs(t);
   return false;
 }
 

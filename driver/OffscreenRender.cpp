@@ -33,11 +33,6 @@ bool OpenOffscreen(const Options& options, Session& session) {
   return true;
 }
 
-bool EndsWith(const std::string& text, const char* suffix) {
-  std::string s(suffix);
-  return text.size() >= s.size() && text.compare(text.size() - s.size(), s.size(), s) == 0;
-}
-
 // What keeps entries first..last or the post-processing from rendering as
 // intended, "; "-separated; empty when everything built.
 std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
@@ -95,12 +90,12 @@ std::vector<std::string> VideoCommand(const Options& options, float musicStart, 
                                    "-shortest"});
   }
   command.insert(command.end(), {"-vf", "vflip,format=yuv420p"});
-  if (EndsWith(options.capture, ".webm"))
+  if (options.capture.ends_with(".webm"))
     command.insert(command.end(), {"-c:v", "libvpx-vp9", "-b:v", "0", "-crf", "33", "-deadline", "realtime",
                                    "-cpu-used", "8", "-row-mt", "1", "-c:a", "libopus", "-b:a", "160k", "-f", "webm"});
   else
     command.insert(command.end(), {"-c:v", "libx264", "-preset", "veryfast", "-crf", "18", "-c:a", "aac", "-b:a",
-                                   "192k", "-f", EndsWith(options.capture, ".mkv") ? "matroska" : "mp4"});
+                                   "192k", "-f", options.capture.ends_with(".mkv") ? "matroska" : "mp4"});
   command.push_back(output);
   return command;
 }
@@ -163,8 +158,7 @@ int RunCapture(const Options& options) {
   if (ReportWhatDidNotBuild(session, session.timeline.Select(options.from), session.timeline.Select(lastTime)))
     return 1;
 
-  bool video = EndsWith(options.capture, ".mp4") || EndsWith(options.capture, ".mkv") ||
-               EndsWith(options.capture, ".webm");
+  const bool video = IsVideoFile(options.capture);
   StagedFile staged;
   PipedProcess encoder;
   if (video) {

@@ -41,11 +41,6 @@ bool ParseSize(const char* text, int& width, int& height) {
   return ParseInt(w.c_str(), 16, 8192, width) && ParseInt(x + 1, 16, 8192, height);
 }
 
-bool EndsWith(const std::string& text, const char* ending) {
-  size_t n = std::strlen(ending);
-  return text.size() >= n && text.compare(text.size() - n, n, ending) == 0;
-}
-
 // The modes an option changes, as bits.
 enum ModeBits : unsigned { Play = 1, Frame = 2, Capture = 4, Check = 8, Rendering = Play | Frame | Capture | Check };
 
@@ -117,7 +112,7 @@ std::string ModeNames(unsigned modes) {
 // A name with a dot but none of the video endings is neither a folder nor a
 // video we can write.
 bool IsUnsupportedCaptureFile(const std::string& path) {
-  if (EndsWith(path, ".mp4") || EndsWith(path, ".mkv") || EndsWith(path, ".webm")) return false;
+  if (IsVideoFile(path)) return false;
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
   size_t slash = path.find_last_of('/');
@@ -158,6 +153,10 @@ std::string FormatSeconds(float seconds) {
 }
 
 }  // namespace
+
+bool IsVideoFile(const std::string& path) {
+  return path.ends_with(".mp4") || path.ends_with(".mkv") || path.ends_with(".webm");
+}
 
 const char* Usage() {
   return "usage: demoplayer [options]\n"

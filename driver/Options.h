@@ -39,3 +39,5 @@ struct Options {
 // --start and --from.
 bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& options, std::string& error);
 const char* Usage();
+// A --capture target that is a video file (.mp4, .mkv, .webm) rather than a folder of PNGs.
+bool IsVideoFile(const std::string& path);
