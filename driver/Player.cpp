@@ -153,7 +153,7 @@ int RunPlayer(const Options& options) {
     // off-screen driver; a demo nobody sees is a failed start unless that
     // driver was asked for by name.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (std::string(session.window->VideoDriver()) == "offscreen" && !(chosen && *chosen)) {
+    if (session.window->Offscreen() && !(chosen && *chosen)) {
       std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: no display server "
                            "answered (DISPLAY or WAYLAND_DISPLAY is set but unreachable)\n");
       audio->Free();

@@ -19,27 +19,15 @@ const float kLoadingSteps = 2.0f + 2.0f * float(std::size(kTimelineDocuments));
 
 Session::~Session() {
   if (!graphicsStarted) return;
-  presentation.Destroy();
+  DestroyPresentation();
   renderTarget.reset();
   ShutdownGraphics();
 }
 
-bool Session::OpenWindow(const WindowOptions& windowOptions, std::string& error) {
-  width = windowOptions.renderWidth;
-  height = windowOptions.renderHeight;
-  window = DisplayWindowSDL::Create(windowOptions, error);
-  return window != nullptr;
-}
-
-bool Session::OpenOffscreen(int renderWidth, int renderHeight) {
-  WindowOptions windowOptions;
-  windowOptions.renderWidth = renderWidth;
-  windowOptions.renderHeight = renderHeight;
-  windowOptions.offscreen = true;
-  std::string error;
-  if (OpenWindow(windowOptions, error)) return true;
-  std::fprintf(stderr, "demoplayer: cannot create an off-screen OpenGL 4.5 context: %s\n", error.c_str());
-  return false;
+void Session::UseWindow(std::unique_ptr<DisplayWindow> openWindow, int renderWidth, int renderHeight) {
+  window = std::move(openWindow);
+  width = renderWidth;
+  height = renderHeight;
 }
 
 void Session::DrawLoadingBar(float fraction) {
@@ -69,39 +57,64 @@ bool Session::ViewerQuit() {
   return viewerQuit;
 }
 
-bool Session::Load(bool showLoadingBar, bool loadTimeline) {
+void Session::StartGraphics() {
   InitGraphics();
   graphicsStarted = true;
   gDrawing->ResetState();
-  const float steps = kLoadingSteps;
-  if (showLoadingBar) DrawLoadingBar(0.05f);
-  LoadStubs();
-  if (showLoadingBar) DrawLoadingBar(1.0f / steps);
+}
+
+bool Session::LoadDone(bool loadTimeline) const {
+  return loadSteps >= 2 + (loadTimeline ? std::size(kTimelineDocuments) : 0);
+}
+
+void Session::ShowLoadProgress() { DrawLoadingBar(loadSteps == 0 ? 0.05f : float(loadSteps) / kLoadingSteps); }
+
+bool Session::LoadNext(const LoadStop& stop) {
+  const size_t step = loadSteps++;
+  if (step == 0) {
+    LoadStubs();
+    return true;
+  }
+  if (step == 1) {
+    const bool prepared = gPostProcessor->Prepare(stop);  // compile now rather than in the first frame
+    if (viewerQuit || (stop && stop())) return false;
+    // A missing stub's own message ("stub is nullptr") does not say which.
+    if (!prepared && !MissingPostProcessingStubs().empty())
+      Log(Warning, L"[Session::Load()]: ", "Post-processing stub missing: %s", MissingPostProcessingStubs().c_str());
+    renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
+    ChooseOutput();
+    return true;
+  }
+  if (stop && stop()) return false;
+  return timeline.AddNext(stop);
+}
+
+bool Session::Load(bool showLoadingBar, bool loadTimeline) {
+  StartGraphics();
   LoadStop stop;
   if (showLoadingBar) stop = [this] { return ViewerQuit(); };
-  const bool prepared = gPostProcessor->Prepare(stop);  // compile now rather than in the first frame
-  if (viewerQuit || (showLoadingBar && ViewerQuit())) return false;
-  // A missing stub's own message ("stub is nullptr") does not say which.
-  if (!prepared && !MissingPostProcessingStubs().empty())
-    Log(Warning, L"[Session::Load()]: ", "Post-processing stub missing: %s", MissingPostProcessingStubs().c_str());
-  if (showLoadingBar) DrawLoadingBar(2.0f / steps);
-
-  renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
-  ChooseOutput();
-
-  if (!loadTimeline) return true;
-  return timeline.Build(
-      [&](size_t done, size_t) {
-        if (showLoadingBar) DrawLoadingBar((2.0f + float(done)) / steps);
-      },
-      stop);
+  if (showLoadingBar) ShowLoadProgress();
+  while (!LoadDone(loadTimeline)) {
+    if (!LoadNext(stop)) return false;
+    if (showLoadingBar) ShowLoadProgress();
+  }
+  return true;
 }
 
 void Session::ChooseOutput() {
-  bool windowMatches = window->DrawableWidth() == width && window->DrawableHeight() == height &&
-                       std::string(window->VideoDriver()) != "offscreen";
-  if (!windowMatches && presentation.Create(width, height)) outputFramebuffer = presentation.Framebuffer();
+  bool windowMatches = window->DrawableWidth() == width && window->DrawableHeight() == height && !window->Offscreen();
+  if (!windowMatches) {
+    presentationTexture = gDrawing->CreateRenderTargetTexture(width, height, RGBA8, false);
+    presentationFramebuffer = gDrawing->CreateFramebuffer(0, presentationTexture, false, false);
+    outputFramebuffer = presentationFramebuffer;
+  }
   renderTarget->SetOutputFramebuffer(outputFramebuffer);
+}
+
+void Session::DestroyPresentation() {
+  if (presentationFramebuffer) gDrawing->DestroyFramebuffer(presentationFramebuffer);
+  if (presentationTexture) gDrawing->DestroyTexture(presentationTexture);
+  presentationFramebuffer = presentationTexture = 0;
 }
 
 void Session::FitOutputToWindow() {
@@ -112,7 +125,7 @@ void Session::SetRenderSize(int renderWidth, int renderHeight) {
   width = renderWidth;
   height = renderHeight;
   renderTarget->Resize(vec2{float(width), float(height)});
-  presentation.Destroy();
+  DestroyPresentation();
   outputFramebuffer = 0;
   ChooseOutput();
 }

@@ -1,7 +1,8 @@
 // The player's start-up and shutdown around the frame loop, shared by every
-// mode: the window and GL context, graphics start-up, the stub library and
-// post-processor, the render target and the timeline; then the tear-down in
-// reverse order.
+// mode and by the web page: the window and GL context, graphics start-up, the
+// stub library and post-processor, the render target and the timeline; then
+// the tear-down in reverse order. The desktop's SDL window is opened in
+// SessionSDL.cpp; the web page hands in its canvas with UseWindow.
 #pragma once
 
 #include <memory>
@@ -19,12 +20,25 @@ class Session {
   bool OpenWindow(const WindowOptions& windowOptions, std::string& error);
   // An off-screen context of the render size; false after telling the user.
   bool OpenOffscreen(int renderWidth, int renderHeight);
+  // Takes a window that is already open, with its GL context current.
+  void UseWindow(std::unique_ptr<DisplayWindow> openWindow, int renderWidth, int renderHeight);
   // Graphics start-up, stubs, post-processor, render target and (unless
   // told otherwise) the timeline. With a loading bar, progress is drawn into
   // the window between steps, and the viewer can quit meanwhile (closing the
   // window, Escape, a quit signal): loading then stops between documents or
   // passes and Load returns false.
   bool Load(bool showLoadingBar, bool loadTimeline = true);
+
+  // Load in steps, for a caller that must return between them (a browser
+  // shows nothing until its frame callback returns): StartGraphics once, then
+  // LoadNext until LoadDone, drawing the loading bar between steps. A step is
+  // the stubs, the post-processing with the render target, or one document.
+  void StartGraphics();
+  // False when stop ended the step early.
+  bool LoadNext(const LoadStop& stop = {});
+  bool LoadDone(bool loadTimeline = true) const;
+  // The loading bar at the steps taken so far.
+  void ShowLoadProgress();
   // Renders the frame of demo time t (frame event, entry, scene-local time,
   // scene, post-processing) into the output framebuffer, without presenting.
   void RenderFrame(float t);
@@ -43,9 +57,8 @@ class Session {
   // Reads the window's pending events; true once the viewer has asked to quit.
   bool ViewerQuit();
 
-  std::unique_ptr<DisplayWindowSDL> window;
+  std::unique_ptr<DisplayWindow> window;
   std::unique_ptr<RenderTarget> renderTarget;
-  PresentationFramebuffer presentation;
   Timeline timeline;
   uint32_t outputFramebuffer = 0;  // 0 the window, else the presentation framebuffer
   int width = 0, height = 0;       // render size
@@ -53,6 +66,11 @@ class Session {
  private:
   void DrawLoadingBar(float fraction);
   void ChooseOutput();
+  void DestroyPresentation();
   bool graphicsStarted = false;
+  size_t loadSteps = 0;  // LoadNext steps done
+  // An RGBA8 texture of the render size in its own framebuffer: the target
+  // post-processing writes to when the window needs scaling (none: 0).
+  uint32_t presentationTexture = 0, presentationFramebuffer = 0;
   bool viewerQuit = false;
 };

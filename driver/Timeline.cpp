@@ -78,17 +78,22 @@ bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop) 
 
 bool Timeline::Build(const Progress& progress, const LoadStop& stop) {
   const size_t count = std::size(kTimelineDocuments);
-  for (size_t i = 0; i < count; ++i) {
+  while (entries.size() < count) {
     if (stop && stop()) return false;
-    TimelineEntry entry;
-    const bool complete = LoadScene(entry, DataPath(kTimelineDocuments[i].file).c_str(), stop);
-    entry.start = total;
-    total += kTimelineDocuments[i].duration;
-    entries.push_back(entry);
-    if (!complete) return false;
-    if (progress) progress(i + 1, count);
+    if (!AddNext(stop)) return false;
+    if (progress) progress(entries.size(), count);
   }
   return true;
+}
+
+bool Timeline::AddNext(const LoadStop& stop) {
+  const TimelineDocument& document = kTimelineDocuments[entries.size()];
+  TimelineEntry entry;
+  const bool complete = LoadScene(entry, DataPath(document.file).c_str(), stop);
+  entry.start = total;
+  total += document.duration;
+  entries.push_back(entry);
+  return complete;
 }
 
 void Timeline::BuildEmpty(const std::vector<float>& durations) {

@@ -61,6 +61,9 @@ class Timeline {
 
   // False when stop ended it early (the entries are then incomplete).
   bool Build(const Progress& progress = {}, const LoadStop& stop = {});
+  // Loads the next document of the table as Build does, one per call; false
+  // when stop ended it early.
+  bool AddNext(const LoadStop& stop = {});
   // Entries without loading (tests): starts accumulate from the durations.
   void BuildEmpty(const std::vector<float>& durations);
 

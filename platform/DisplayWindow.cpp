@@ -254,6 +254,8 @@ DisplayWindowSDL::~DisplayWindowSDL() {
 
 const char* DisplayWindowSDL::VideoDriver() const { return SDL_GetCurrentVideoDriver(); }
 
+bool DisplayWindowSDL::Offscreen() const { return std::string(VideoDriver()) == "offscreen"; }
+
 void DisplayWindowSDL::UpdateDrawableSize() {
   SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
 }

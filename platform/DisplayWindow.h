@@ -58,6 +58,8 @@ class DisplayWindow {
   // The window's title; shown only where the window has a title bar.
   virtual void SetTitle(const char*) {}
   virtual bool IsFullscreen() const { return false; }
+  // Nobody sees it (SDL's off-screen driver): its framebuffer is only read back.
+  virtual bool Offscreen() const { return false; }
 
   virtual int DrawableWidth() const = 0;
   virtual int DrawableHeight() const = 0;
@@ -144,6 +146,7 @@ class DisplayWindowSDL final : public DisplayWindow {
   bool TakeResized() override;
   void SetTitle(const char* title) override;
   bool IsFullscreen() const override;
+  bool Offscreen() const override;
   int DrawableWidth() const override { return drawableWidth_; }
   int DrawableHeight() const override { return drawableHeight_; }
   void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) override;
