@@ -2,7 +2,7 @@
 // provides, where its array lives inside one vertex.
 #pragma once
 
-#include <GL/glew.h>
+#include "drawing/GL.h"
 
 #include <cstdint>
 #include <vector>

@@ -4,8 +4,9 @@
 // RenderInstanced a non-indexed draw. Value codes are those of NodeType:
 // 0 float, 1 vec2, 2 vec3, 3 vec4, 5 mat4, 7 texture.
 //
-// Usage: graphics start-up makes the one implementation (DrawingOpenGL) once
-// the GL context is current and publishes it as gDrawing; everything above
+// Usage: graphics start-up makes one implementation (DrawingOpenGL, or
+// DrawingGLES for OpenGL ES 3.0 / WebGL 2) once the GL context is current and
+// publishes it as gDrawing; everything above
 // (resource manager, passes, render target, post-processing) calls through it.
 // Every operation acts on the device at once.
 #pragma once
@@ -14,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/ShaderLanguage.h"
 #include "drawing/AttributeMapper.h"
 #include "drawing/RenderState.h"
 #include "drawing/ShaderProgram.h"
@@ -27,6 +29,9 @@ class DrawingAPI {
   // Culling, blending and depth test off, clear colour black, depth writes on,
   // and every remembered binding forgotten.
   virtual void ResetState() = 0;
+
+  // The language CreateShaderFromSource takes.
+  virtual ShaderLanguage GetShaderLanguage() const { return ShaderLanguage::Glsl450; }
 
   // Compiles and links both stages; none (logged) on any failure.
   virtual std::unique_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
@@ -96,7 +101,9 @@ class DrawingAPI {
   virtual void Finish() = 0;
   // Copies the colour of source (0, 0, sourceWidth, sourceHeight) into
   // destination (0, 0, destinationWidth, destinationHeight) with linear
-  // filtering, resolving multisampled sources. Touches no cached binding.
+  // filtering, resolving multisampled sources (at the same size only on ES).
+  // Afterwards the bound framebuffer is unspecified (the ES backend binds
+  // source and destination): call SetFramebuffer before drawing.
   virtual void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                                int32_t destinationWidth, int32_t destinationHeight) = 0;
 };
