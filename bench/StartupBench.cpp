@@ -23,14 +23,23 @@
 //
 // Frame/<entry> renders frames of one timeline entry with the demo time
 // advancing 1/60 s per frame; items_per_second is frames per second.
+//
+// With STARTUP_TRACE=FILE in the environment, the GL work from the engine's
+// start-up to the end of the first frame is written to FILE for
+// BareStartupBench, the bare-GL reference (see StartupTrace.h).
 #include <GL/glew.h>
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
+#include "StartupTrace.h"
 #include "driver/Session.h"
 #include "render/RenderTarget.h"
 
@@ -42,6 +51,14 @@ using Clock = std::chrono::steady_clock;
 
 double MillisecondsSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// CPU time of every thread of the process (llvmpipe renders and compiles on
+// its own): steadier than wall time on a shared machine.
+double ProcessCpuMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
 
 // Time spent in the driver's shader compiler, gathered by timing wrappers that
@@ -60,16 +77,32 @@ void Timed(Call call) {
   compileMilliseconds += MillisecondsSince(start);
 }
 
-void GLAPIENTRY TimedCompileShader(GLuint shader) { Timed([&] { realCompileShader(shader); }); }
+void Record(const char* name, std::initializer_list<long long> args);
+
+void GLAPIENTRY TimedCompileShader(GLuint shader) {
+  Record("compile", {shader});
+  Timed([&] { realCompileShader(shader); });
+}
 void GLAPIENTRY TimedLinkProgram(GLuint program) {
+  Record("link", {program});
   ++linkedPrograms;
   Timed([&] { realLinkProgram(program); });
 }
 void GLAPIENTRY TimedGetShaderiv(GLuint shader, GLenum name, GLint* value) {
+  if (name == GL_COMPILE_STATUS) Record("shaderstatus", {shader});
   Timed([&] { realGetShaderiv(shader, name, value); });
 }
 void GLAPIENTRY TimedGetProgramiv(GLuint program, GLenum name, GLint* value) {
+  if (name == GL_LINK_STATUS) Record("programstatus", {program});
   Timed([&] { realGetProgramiv(program, name, value); });
+}
+
+// The trace being written, from glewInit to the end of the first frame.
+std::unique_ptr<StartupTraceWriter> trace;
+bool tracing = false;
+
+void Record(const char* name, std::initializer_list<long long> args) {
+  if (tracing) trace->Call(name, args);
 }
 
 std::unique_ptr<Session> session;
@@ -86,7 +119,16 @@ bool Start(benchmark::State* state) {
     if (state) state->SkipWithError("no data/ folder here or in the source tree");
     return false;
   }
+  if (const char* path = getenv("STARTUP_TRACE")) {
+    trace = std::make_unique<StartupTraceWriter>(path);
+    if (!trace->Good()) {
+      if (state) state->SkipWithError((std::string("cannot write ") + path).c_str());
+      return false;
+    }
+    tracing = true;
+  }
   Clock::time_point start = Clock::now();
+  const double cpuStart = ProcessCpuMilliseconds();
   session = std::make_unique<Session>();
   WindowOptions windowOptions;
   windowOptions.renderWidth = kWidth;
@@ -110,6 +152,14 @@ bool Start(benchmark::State* state) {
   glFinish();
   double firstFrame = MillisecondsSince(phase);
   double total = MillisecondsSince(start);
+  double cpuTotal = ProcessCpuMilliseconds() - cpuStart;
+  if (trace) {
+    tracing = false;
+    if (!trace->Close()) {
+      if (state) state->SkipWithError("the start-up trace could not be written");
+      return false;
+    }
+  }
   double compile = compileMilliseconds;
   int programs = linkedPrograms;
 
@@ -132,6 +182,7 @@ bool Start(benchmark::State* state) {
     state->counters["documents"] = documents;
     state->counters["firstFrame"] = firstFrame;
     state->counters["total"] = total;
+    state->counters["cpuTotal"] = cpuTotal;
     state->counters["glCompile"] = compile;
     state->counters["programs"] = programs;
     state->counters["renderTarget"] = renderTarget;
@@ -172,6 +223,276 @@ BENCHMARK(Frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseReal
 
 }  // namespace
 
+// GL 1.x entry points are libGL's own symbols, not GLEW pointers: the engine's
+// calls reach these through the linker's --wrap.
+extern "C" {
+void __real_glGenTextures(GLsizei, GLuint*);
+void __real_glBindTexture(GLenum, GLuint);
+void __real_glDeleteTextures(GLsizei, const GLuint*);
+void __real_glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+void __real_glTexSubImage2D(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*);
+void __real_glTexParameteri(GLenum, GLenum, GLint);
+void __real_glClear(GLbitfield);
+void __real_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
+void __real_glViewport(GLint, GLint, GLsizei, GLsizei);
+void __real_glDrawArrays(GLenum, GLint, GLsizei);
+void __real_glDrawElements(GLenum, GLsizei, GLenum, const void*);
+void __real_glEnable(GLenum);
+void __real_glDisable(GLenum);
+void __real_glBlendFunc(GLenum, GLenum);
+void __real_glDepthMask(GLboolean);
+void __real_glCullFace(GLenum);
+
+void __wrap_glGenTextures(GLsizei n, GLuint* names) {
+  __real_glGenTextures(n, names);
+  for (GLsizei i = 0; i < n; ++i) Record("gentexture", {names[i]});
+}
+void __wrap_glBindTexture(GLenum target, GLuint name) {
+  Record("bindtexture", {target, name});
+  __real_glBindTexture(target, name);
+}
+void __wrap_glDeleteTextures(GLsizei n, const GLuint* names) {
+  for (GLsizei i = 0; i < n; ++i) Record("deletetexture", {names[i]});
+  __real_glDeleteTextures(n, names);
+}
+void __wrap_glTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width, GLsizei height,
+                         GLint border, GLenum format, GLenum type, const void* data) {
+  Record("teximage", {target, level, internalFormat, width, height, format, type, data != nullptr});
+  __real_glTexImage2D(target, level, internalFormat, width, height, border, format, type, data);
+}
+void __wrap_glTexSubImage2D(GLenum target, GLint level, GLint x, GLint y, GLsizei width, GLsizei height,
+                            GLenum format, GLenum type, const void* data) {
+  Record("texsubimage", {target, level, x, y, width, height, format, type});
+  __real_glTexSubImage2D(target, level, x, y, width, height, format, type, data);
+}
+void __wrap_glTexParameteri(GLenum target, GLenum name, GLint value) {
+  Record("texparameter", {target, name, value});
+  __real_glTexParameteri(target, name, value);
+}
+void __wrap_glClear(GLbitfield mask) {
+  Record("clear", {mask});
+  __real_glClear(mask);
+}
+void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  // Colours in thousandths: the trace holds integers, the clear cost is the same.
+  Record("clearcolor", {std::lround(r * 1000), std::lround(g * 1000), std::lround(b * 1000), std::lround(a * 1000)});
+  __real_glClearColor(r, g, b, a);
+}
+void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
+  Record("viewport", {x, y, width, height});
+  __real_glViewport(x, y, width, height);
+}
+void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
+  Record("draw", {});
+  __real_glDrawArrays(mode, first, count);
+}
+void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
+  Record("draw", {});
+  __real_glDrawElements(mode, count, type, offset);
+}
+void __wrap_glEnable(GLenum cap) {
+  Record("enable", {cap});
+  __real_glEnable(cap);
+}
+void __wrap_glDisable(GLenum cap) {
+  Record("disable", {cap});
+  __real_glDisable(cap);
+}
+void __wrap_glBlendFunc(GLenum source, GLenum destination) {
+  Record("blendfunc", {source, destination});
+  __real_glBlendFunc(source, destination);
+}
+void __wrap_glDepthMask(GLboolean on) {
+  Record("depthmask", {on});
+  __real_glDepthMask(on);
+}
+void __wrap_glCullFace(GLenum mode) {
+  Record("cullface", {mode});
+  __real_glCullFace(mode);
+}
+}  // extern "C"
+
+namespace {
+
+// The later entry points are GLEW's pointers: each is swapped for a recording
+// one that calls what GLEW loaded.
+PFNGLTEXIMAGE2DMULTISAMPLEPROC realTexImage2DMultisample;
+PFNGLGENERATEMIPMAPPROC realGenerateMipmap;
+PFNGLACTIVETEXTUREPROC realActiveTexture;
+PFNGLGENFRAMEBUFFERSPROC realGenFramebuffers;
+PFNGLBINDFRAMEBUFFERPROC realBindFramebuffer;
+PFNGLDELETEFRAMEBUFFERSPROC realDeleteFramebuffers;
+PFNGLFRAMEBUFFERTEXTURE2DPROC realFramebufferTexture2D;
+PFNGLDRAWBUFFERSPROC realDrawBuffers;
+PFNGLNAMEDFRAMEBUFFERDRAWBUFFERPROC realNamedFramebufferDrawBuffer;
+PFNGLNAMEDFRAMEBUFFERREADBUFFERPROC realNamedFramebufferReadBuffer;
+PFNGLBLITNAMEDFRAMEBUFFERPROC realBlitNamedFramebuffer;
+PFNGLGENBUFFERSPROC realGenBuffers;
+PFNGLBINDBUFFERPROC realBindBuffer;
+PFNGLDELETEBUFFERSPROC realDeleteBuffers;
+PFNGLBUFFERDATAPROC realBufferData;
+PFNGLCREATESHADERPROC realCreateShader;
+PFNGLSHADERSOURCEPROC realShaderSource;
+PFNGLDELETESHADERPROC realDeleteShader;
+PFNGLCREATEPROGRAMPROC realCreateProgram;
+PFNGLATTACHSHADERPROC realAttachShader;
+PFNGLDELETEPROGRAMPROC realDeleteProgram;
+PFNGLUSEPROGRAMPROC realUseProgram;
+PFNGLUNIFORM1IPROC realUniform1i;
+PFNGLDRAWELEMENTSINSTANCEDPROC realDrawElementsInstanced;
+PFNGLDRAWARRAYSINSTANCEDPROC realDrawArraysInstanced;
+
+void GLAPIENTRY RecordTexImage2DMultisample(GLenum target, GLsizei samples, GLenum format, GLsizei width,
+                                            GLsizei height, GLboolean fixed) {
+  Record("teximagems", {target, samples, format, width, height, fixed});
+  realTexImage2DMultisample(target, samples, format, width, height, fixed);
+}
+void GLAPIENTRY RecordGenerateMipmap(GLenum target) {
+  Record("mipmap", {target});
+  realGenerateMipmap(target);
+}
+void GLAPIENTRY RecordActiveTexture(GLenum unit) {
+  Record("activetexture", {unit});
+  realActiveTexture(unit);
+}
+void GLAPIENTRY RecordGenFramebuffers(GLsizei n, GLuint* names) {
+  realGenFramebuffers(n, names);
+  for (GLsizei i = 0; i < n; ++i) Record("genframebuffer", {names[i]});
+}
+void GLAPIENTRY RecordBindFramebuffer(GLenum target, GLuint name) {
+  Record("bindframebuffer", {target, name});
+  realBindFramebuffer(target, name);
+}
+void GLAPIENTRY RecordDeleteFramebuffers(GLsizei n, const GLuint* names) {
+  for (GLsizei i = 0; i < n; ++i) Record("deleteframebuffer", {names[i]});
+  realDeleteFramebuffers(n, names);
+}
+void GLAPIENTRY RecordFramebufferTexture2D(GLenum target, GLenum attachment, GLenum textureTarget, GLuint texture,
+                                           GLint level) {
+  Record("framebuffertexture", {target, attachment, textureTarget, texture, level});
+  realFramebufferTexture2D(target, attachment, textureTarget, texture, level);
+}
+void GLAPIENTRY RecordDrawBuffers(GLsizei n, const GLenum* buffers) {
+  Record("drawbuffers", {n, n > 0 ? buffers[0] : 0, n > 1 ? buffers[1] : 0});
+  realDrawBuffers(n, buffers);
+}
+void GLAPIENTRY RecordNamedFramebufferDrawBuffer(GLuint framebuffer, GLenum buffer) {
+  Record("fbdrawbuffer", {framebuffer, buffer});
+  realNamedFramebufferDrawBuffer(framebuffer, buffer);
+}
+void GLAPIENTRY RecordNamedFramebufferReadBuffer(GLuint framebuffer, GLenum buffer) {
+  Record("fbreadbuffer", {framebuffer, buffer});
+  realNamedFramebufferReadBuffer(framebuffer, buffer);
+}
+void GLAPIENTRY RecordBlitNamedFramebuffer(GLuint source, GLuint destination, GLint sx0, GLint sy0, GLint sx1,
+                                           GLint sy1, GLint dx0, GLint dy0, GLint dx1, GLint dy1, GLbitfield mask,
+                                           GLenum filter) {
+  Record("blit", {source, destination, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter});
+  realBlitNamedFramebuffer(source, destination, sx0, sy0, sx1, sy1, dx0, dy0, dx1, dy1, mask, filter);
+}
+void GLAPIENTRY RecordGenBuffers(GLsizei n, GLuint* names) {
+  realGenBuffers(n, names);
+  for (GLsizei i = 0; i < n; ++i) Record("genbuffer", {names[i]});
+}
+void GLAPIENTRY RecordBindBuffer(GLenum target, GLuint name) {
+  Record("bindbuffer", {target, name});
+  realBindBuffer(target, name);
+}
+void GLAPIENTRY RecordDeleteBuffers(GLsizei n, const GLuint* names) {
+  for (GLsizei i = 0; i < n; ++i) Record("deletebuffer", {names[i]});
+  realDeleteBuffers(n, names);
+}
+void GLAPIENTRY RecordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+  Record("bufferdata", {target, size, usage});
+  realBufferData(target, size, data, usage);
+}
+GLuint GLAPIENTRY RecordCreateShader(GLenum type) {
+  const GLuint shader = realCreateShader(type);
+  Record("createshader", {type, shader});
+  return shader;
+}
+void GLAPIENTRY RecordShaderSource(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+  if (tracing) {
+    std::string text;
+    for (GLsizei i = 0; i < count; ++i)
+      text.append(strings[i], lengths && lengths[i] >= 0 ? size_t(lengths[i]) : std::strlen(strings[i]));
+    trace->Source(shader, text);
+  }
+  realShaderSource(shader, count, strings, lengths);
+}
+void GLAPIENTRY RecordDeleteShader(GLuint shader) {
+  Record("deleteshader", {shader});
+  realDeleteShader(shader);
+}
+GLuint GLAPIENTRY RecordCreateProgram() {
+  const GLuint program = realCreateProgram();
+  Record("createprogram", {program});
+  return program;
+}
+void GLAPIENTRY RecordAttachShader(GLuint program, GLuint shader) {
+  Record("attach", {program, shader});
+  realAttachShader(program, shader);
+}
+void GLAPIENTRY RecordDeleteProgram(GLuint program) {
+  Record("deleteprogram", {program});
+  realDeleteProgram(program);
+}
+void GLAPIENTRY RecordUseProgram(GLuint program) {
+  Record("useprogram", {program});
+  realUseProgram(program);
+}
+void GLAPIENTRY RecordUniform1i(GLint location, GLint value) {
+  // Sampler units: two sampler types on one unit would make the replay's draws fail.
+  Record("uniform1i", {location, value});
+  realUniform1i(location, value);
+}
+void GLAPIENTRY RecordDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* offset,
+                                            GLsizei instances) {
+  Record("draw", {});
+  realDrawElementsInstanced(mode, count, type, offset, instances);
+}
+void GLAPIENTRY RecordDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {
+  Record("draw", {});
+  realDrawArraysInstanced(mode, first, count, instances);
+}
+
+template <typename Pointer>
+void Swap(Pointer& glewEntry, Pointer& real, Pointer recording) {
+  if (glewEntry == recording) return;
+  real = glewEntry;
+  glewEntry = recording;
+}
+
+void InstallRecorders() {
+  Swap(__glewTexImage2DMultisample, realTexImage2DMultisample, RecordTexImage2DMultisample);
+  Swap(__glewGenerateMipmap, realGenerateMipmap, RecordGenerateMipmap);
+  Swap(__glewActiveTexture, realActiveTexture, RecordActiveTexture);
+  Swap(__glewGenFramebuffers, realGenFramebuffers, RecordGenFramebuffers);
+  Swap(__glewBindFramebuffer, realBindFramebuffer, RecordBindFramebuffer);
+  Swap(__glewDeleteFramebuffers, realDeleteFramebuffers, RecordDeleteFramebuffers);
+  Swap(__glewFramebufferTexture2D, realFramebufferTexture2D, RecordFramebufferTexture2D);
+  Swap(__glewDrawBuffers, realDrawBuffers, RecordDrawBuffers);
+  Swap(__glewNamedFramebufferDrawBuffer, realNamedFramebufferDrawBuffer, RecordNamedFramebufferDrawBuffer);
+  Swap(__glewNamedFramebufferReadBuffer, realNamedFramebufferReadBuffer, RecordNamedFramebufferReadBuffer);
+  Swap(__glewBlitNamedFramebuffer, realBlitNamedFramebuffer, RecordBlitNamedFramebuffer);
+  Swap(__glewGenBuffers, realGenBuffers, RecordGenBuffers);
+  Swap(__glewBindBuffer, realBindBuffer, RecordBindBuffer);
+  Swap(__glewDeleteBuffers, realDeleteBuffers, RecordDeleteBuffers);
+  Swap(__glewBufferData, realBufferData, RecordBufferData);
+  Swap(__glewCreateShader, realCreateShader, RecordCreateShader);
+  Swap(__glewShaderSource, realShaderSource, RecordShaderSource);
+  Swap(__glewDeleteShader, realDeleteShader, RecordDeleteShader);
+  Swap(__glewCreateProgram, realCreateProgram, RecordCreateProgram);
+  Swap(__glewAttachShader, realAttachShader, RecordAttachShader);
+  Swap(__glewDeleteProgram, realDeleteProgram, RecordDeleteProgram);
+  Swap(__glewUseProgram, realUseProgram, RecordUseProgram);
+  Swap(__glewUniform1i, realUniform1i, RecordUniform1i);
+  Swap(__glewDrawElementsInstanced, realDrawElementsInstanced, RecordDrawElementsInstanced);
+  Swap(__glewDrawArraysInstanced, realDrawArraysInstanced, RecordDrawArraysInstanced);
+}
+
+}  // namespace
+
 // Installs the compile timers as soon as GLEW has filled its entry points.
 extern "C" GLenum __wrap_glewInit() {
   GLenum result = __real_glewInit();
@@ -186,6 +507,7 @@ extern "C" GLenum __wrap_glewInit() {
     __glewLinkProgram = TimedLinkProgram;
     __glewGetShaderiv = TimedGetShaderiv;
     __glewGetProgramiv = TimedGetProgramiv;
+    InstallRecorders();
   }
   return result;
 }
