@@ -1,11 +1,11 @@
 // The bare-GL reference for the player's start-up: the same off-screen SDL
 // window and OpenGL 4.5 core context as the player, then the GL work of the
 // engine's start-up replayed from a trace (STARTUP_TRACE=FILE, written by
-// StartupBench): the same textures, buffers and framebuffers, the same shader
-// sources compiled and linked in order, and the first frame's clears, blits
-// and draws, each draw one full-screen triangle with the program the engine
-// used. No documents, no graphs, no shader building: what is left is what any
-// program showing this demo must ask of the driver.
+// StartupBench): the same textures, buffers (with the same vertex and index
+// bytes) and framebuffers, the same shader sources compiled and linked in
+// order, and the first frame's clears, blits, uniforms and draws. No
+// documents, no graphs, no shader building: what is left is what any program
+// showing this demo must ask of the driver.
 //
 // Counters in milliseconds, like StartupBench's: window, replay (everything
 // after the window, ended by glFinish), total, glCompile (inside
@@ -72,6 +72,10 @@ bool OpenWindow(std::string& error) {
     error = "glewInit failed";
     return false;
   }
+  // A core profile draws only with a vertex array bound; the player's window binds one too.
+  GLuint vertexArray = 0;
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
   return true;
 }
 
@@ -96,7 +100,7 @@ void Timed(Call call) {
 
 // Replays the trace; false with the call's name when one is not known, so a
 // trace from a newer StartupBench is not silently half-replayed.
-bool Replay(const std::vector<TraceCall>& calls, GLuint triangle, std::string& error) {
+bool Replay(const std::vector<TraceCall>& calls, std::string& error) {
   Names names;
   std::vector<unsigned char> zeros;
   for (const TraceCall& call : calls) {
@@ -163,19 +167,25 @@ bool Replay(const std::vector<TraceCall>& calls, GLuint triangle, std::string& e
       glGenBuffers(1, &buffer);
       names.buffers[a[0]] = buffer;
     } else if (n == "bindbuffer") {
-      // Our one vertex array keeps its full-screen triangle: array buffer
-      // bindings do not reach it, and element buffers are never drawn from.
       glBindBuffer(GLenum(a[0]), Names::Of(names.buffers, a[1]));
     } else if (n == "deletebuffer") {
       const GLuint buffer = Names::Of(names.buffers, a[0]);
       glDeleteBuffers(1, &buffer);
     } else if (n == "bufferdata") {
       glBufferData(GLenum(a[0]), GLsizeiptr(a[1]), nullptr, GLenum(a[2]));
+    } else if (n == "bufferbytes") {
+      // The engine maps and fills; one upload of the same bytes is the bare way.
+      glBufferSubData(GLenum(a[0]), 0, GLsizeiptr(call.bytes.size()), call.bytes.data());
+    } else if (n == "attribpointer") {
+      glVertexAttribPointer(GLuint(a[0]), GLint(a[1]), GLenum(a[2]), GLboolean(a[3]), GLsizei(a[4]),
+                            reinterpret_cast<const void*>(intptr_t(a[5])));
+    } else if (n == "enableattrib") {
+      glEnableVertexAttribArray(GLuint(a[0]));
     } else if (n == "createshader") {
       names.shaders[a[1]] = glCreateShader(GLenum(a[0]));
     } else if (n == "source") {
-      const GLchar* text = call.text.c_str();
-      const GLint length = GLint(call.text.size());
+      const GLchar* text = call.bytes.data();
+      const GLint length = GLint(call.bytes.size());
       glShaderSource(Names::Of(names.shaders, a[0]), 1, &text, &length);
     } else if (n == "compile") {
       Timed([&] { glCompileShader(Names::Of(names.shaders, a[0])); });
@@ -200,13 +210,30 @@ bool Replay(const std::vector<TraceCall>& calls, GLuint triangle, std::string& e
       glUseProgram(Names::Of(names.programs, a[0]));
     } else if (n == "uniform1i") {
       glUniform1i(GLint(a[0]), GLint(a[1]));
-    } else if (n == "draw") {
-      glBindVertexArray(triangle);
-      glDrawArrays(GL_TRIANGLES, 0, 3);
+    } else if (n == "uniform1f") {
+      glUniform1f(GLint(a[0]), BitsFloat(a[1]));
+    } else if (n == "uniform2f" || n == "uniform3f" || n == "uniform4f") {
+      const float v[4] = {BitsFloat(a[1]), BitsFloat(a[2]), BitsFloat(a[3]), BitsFloat(a[4])};
+      if (n == "uniform2f") glUniform2fv(GLint(a[0]), 1, v);
+      else if (n == "uniform3f") glUniform3fv(GLint(a[0]), 1, v);
+      else glUniform4fv(GLint(a[0]), 1, v);
+    } else if (n == "uniformmatrix4") {
+      float m[16];
+      for (int i = 0; i < 16; ++i) m[i] = BitsFloat(a[1 + i]);
+      glUniformMatrix4fv(GLint(a[0]), 1, GL_FALSE, m);
+    } else if (n == "drawarrays") {
+      glDrawArrays(GLenum(a[0]), GLint(a[1]), GLsizei(a[2]));
+    } else if (n == "drawelements") {
+      glDrawElements(GLenum(a[0]), GLsizei(a[1]), GLenum(a[2]), reinterpret_cast<const void*>(intptr_t(a[3])));
+    } else if (n == "drawarraysinstanced") {
+      glDrawArraysInstanced(GLenum(a[0]), GLint(a[1]), GLsizei(a[2]), GLsizei(a[3]));
+    } else if (n == "drawelementsinstanced") {
+      glDrawElementsInstanced(GLenum(a[0]), GLsizei(a[1]), GLenum(a[2]), reinterpret_cast<const void*>(intptr_t(a[3])),
+                              GLsizei(a[4]));
     } else if (n == "clear") {
       glClear(GLbitfield(a[0]));
     } else if (n == "clearcolor") {
-      glClearColor(float(a[0]) / 1000, float(a[1]) / 1000, float(a[2]) / 1000, float(a[3]) / 1000);
+      glClearColor(BitsFloat(a[0]), BitsFloat(a[1]), BitsFloat(a[2]), BitsFloat(a[3]));
     } else if (n == "viewport") {
       glViewport(GLint(a[0]), GLint(a[1]), GLsizei(a[2]), GLsizei(a[3]));
     } else if (n == "enable") {
@@ -225,21 +252,6 @@ bool Replay(const std::vector<TraceCall>& calls, GLuint triangle, std::string& e
     }
   }
   return true;
-}
-
-// A vertex array whose attribute 0 is one triangle covering the screen, for
-// every replayed draw.
-GLuint FullScreenTriangle() {
-  const float corners[] = {-1, -1, 0, 3, -1, 0, -1, 3, 0};
-  GLuint array = 0, buffer = 0;
-  glGenVertexArrays(1, &array);
-  glBindVertexArray(array);
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
-  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 0, nullptr);
-  glEnableVertexAttribArray(0);
-  return array;
 }
 
 void BareStartupToFirstFrame(benchmark::State& state) {
@@ -263,8 +275,7 @@ void BareStartupToFirstFrame(benchmark::State& state) {
     }
     const double window = MillisecondsSince(start);
     Clock::time_point phase = Clock::now();
-    const GLuint triangle = FullScreenTriangle();
-    if (!Replay(calls, triangle, error)) {
+    if (!Replay(calls, error)) {
       state.SkipWithError(error.c_str());
       return;
     }

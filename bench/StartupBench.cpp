@@ -38,6 +38,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "StartupTrace.h"
 #include "driver/Session.h"
@@ -274,8 +275,7 @@ void __wrap_glClear(GLbitfield mask) {
   __real_glClear(mask);
 }
 void __wrap_glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
-  // Colours in thousandths: the trace holds integers, the clear cost is the same.
-  Record("clearcolor", {std::lround(r * 1000), std::lround(g * 1000), std::lround(b * 1000), std::lround(a * 1000)});
+  Record("clearcolor", {FloatBits(r), FloatBits(g), FloatBits(b), FloatBits(a)});
   __real_glClearColor(r, g, b, a);
 }
 void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
@@ -283,11 +283,11 @@ void __wrap_glViewport(GLint x, GLint y, GLsizei width, GLsizei height) {
   __real_glViewport(x, y, width, height);
 }
 void __wrap_glDrawArrays(GLenum mode, GLint first, GLsizei count) {
-  Record("draw", {});
+  Record("drawarrays", {mode, first, count});
   __real_glDrawArrays(mode, first, count);
 }
 void __wrap_glDrawElements(GLenum mode, GLsizei count, GLenum type, const void* offset) {
-  Record("draw", {});
+  Record("drawelements", {mode, count, type, reinterpret_cast<intptr_t>(offset)});
   __real_glDrawElements(mode, count, type, offset);
 }
 void __wrap_glEnable(GLenum cap) {
@@ -339,6 +339,21 @@ PFNGLATTACHSHADERPROC realAttachShader;
 PFNGLDELETEPROGRAMPROC realDeleteProgram;
 PFNGLUSEPROGRAMPROC realUseProgram;
 PFNGLUNIFORM1IPROC realUniform1i;
+PFNGLUNIFORM1FPROC realUniform1f;
+PFNGLUNIFORM2FVPROC realUniform2fv;
+PFNGLUNIFORM3FVPROC realUniform3fv;
+PFNGLUNIFORM4FVPROC realUniform4fv;
+PFNGLUNIFORMMATRIX4FVPROC realUniformMatrix4fv;
+PFNGLMAPBUFFERPROC realMapBuffer;
+PFNGLUNMAPBUFFERPROC realUnmapBuffer;
+PFNGLVERTEXATTRIBPOINTERPROC realVertexAttribPointer;
+PFNGLENABLEVERTEXATTRIBARRAYPROC realEnableVertexAttribArray;
+
+// What is bound to each buffer target and how big each buffer is, so that the
+// bytes the engine writes into a mapped buffer can be written down at unmap.
+std::unordered_map<GLenum, GLuint> boundBuffers;
+std::unordered_map<GLuint, GLsizeiptr> bufferSizes;
+std::unordered_map<GLenum, void*> mappedBuffers;
 PFNGLDRAWELEMENTSINSTANCEDPROC realDrawElementsInstanced;
 PFNGLDRAWARRAYSINSTANCEDPROC realDrawArraysInstanced;
 
@@ -396,6 +411,7 @@ void GLAPIENTRY RecordGenBuffers(GLsizei n, GLuint* names) {
 }
 void GLAPIENTRY RecordBindBuffer(GLenum target, GLuint name) {
   Record("bindbuffer", {target, name});
+  boundBuffers[target] = name;
   realBindBuffer(target, name);
 }
 void GLAPIENTRY RecordDeleteBuffers(GLsizei n, const GLuint* names) {
@@ -404,6 +420,7 @@ void GLAPIENTRY RecordDeleteBuffers(GLsizei n, const GLuint* names) {
 }
 void GLAPIENTRY RecordBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
   Record("bufferdata", {target, size, usage});
+  bufferSizes[boundBuffers[target]] = size;
   realBufferData(target, size, data, usage);
 }
 GLuint GLAPIENTRY RecordCreateShader(GLenum type) {
@@ -416,7 +433,7 @@ void GLAPIENTRY RecordShaderSource(GLuint shader, GLsizei count, const GLchar* c
     std::string text;
     for (GLsizei i = 0; i < count; ++i)
       text.append(strings[i], lengths && lengths[i] >= 0 ? size_t(lengths[i]) : std::strlen(strings[i]));
-    trace->Source(shader, text);
+    trace->Block("source", shader, text.data(), text.size());
   }
   realShaderSource(shader, count, strings, lengths);
 }
@@ -442,17 +459,72 @@ void GLAPIENTRY RecordUseProgram(GLuint program) {
   realUseProgram(program);
 }
 void GLAPIENTRY RecordUniform1i(GLint location, GLint value) {
-  // Sampler units: two sampler types on one unit would make the replay's draws fail.
   Record("uniform1i", {location, value});
   realUniform1i(location, value);
 }
+void GLAPIENTRY RecordUniform1f(GLint location, GLfloat value) {
+  Record("uniform1f", {location, FloatBits(value)});
+  realUniform1f(location, value);
+}
+// Vectors and matrices: one line per element of an array uniform.
+void RecordFloats(const char* name, GLint location, GLsizei count, int size, const GLfloat* values) {
+  if (!tracing) return;
+  for (GLsizei i = 0; i < count; ++i) {
+    const GLfloat* v = values + i * size;
+    if (size == 16)
+      trace->Call(name, {location + i, FloatBits(v[0]), FloatBits(v[1]), FloatBits(v[2]), FloatBits(v[3]),
+                         FloatBits(v[4]), FloatBits(v[5]), FloatBits(v[6]), FloatBits(v[7]), FloatBits(v[8]),
+                         FloatBits(v[9]), FloatBits(v[10]), FloatBits(v[11]), FloatBits(v[12]), FloatBits(v[13]),
+                         FloatBits(v[14]), FloatBits(v[15])});
+    else
+      trace->Call(name, {location + i, FloatBits(v[0]), FloatBits(v[1]), FloatBits(size > 2 ? v[2] : 0),
+                         FloatBits(size > 3 ? v[3] : 0)});
+  }
+}
+void GLAPIENTRY RecordUniform2fv(GLint location, GLsizei count, const GLfloat* values) {
+  RecordFloats("uniform2f", location, count, 2, values);
+  realUniform2fv(location, count, values);
+}
+void GLAPIENTRY RecordUniform3fv(GLint location, GLsizei count, const GLfloat* values) {
+  RecordFloats("uniform3f", location, count, 3, values);
+  realUniform3fv(location, count, values);
+}
+void GLAPIENTRY RecordUniform4fv(GLint location, GLsizei count, const GLfloat* values) {
+  RecordFloats("uniform4f", location, count, 4, values);
+  realUniform4fv(location, count, values);
+}
+void GLAPIENTRY RecordUniformMatrix4fv(GLint location, GLsizei count, GLboolean transpose, const GLfloat* values) {
+  // The engine's matrices go in as they are; a transposed one would be replayed untransposed.
+  RecordFloats("uniformmatrix4", location, count, 16, values);
+  realUniformMatrix4fv(location, count, transpose, values);
+}
+void* GLAPIENTRY RecordMapBuffer(GLenum target, GLenum access) {
+  void* pointer = realMapBuffer(target, access);
+  mappedBuffers[target] = pointer;
+  return pointer;
+}
+GLboolean GLAPIENTRY RecordUnmapBuffer(GLenum target) {
+  void* pointer = mappedBuffers[target];
+  if (tracing && pointer) trace->Block("bufferbytes", target, pointer, size_t(bufferSizes[boundBuffers[target]]));
+  mappedBuffers[target] = nullptr;
+  return realUnmapBuffer(target);
+}
+void GLAPIENTRY RecordVertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                          const void* offset) {
+  Record("attribpointer", {index, size, type, normalized, stride, reinterpret_cast<intptr_t>(offset)});
+  realVertexAttribPointer(index, size, type, normalized, stride, offset);
+}
+void GLAPIENTRY RecordEnableVertexAttribArray(GLuint index) {
+  Record("enableattrib", {index});
+  realEnableVertexAttribArray(index);
+}
 void GLAPIENTRY RecordDrawElementsInstanced(GLenum mode, GLsizei count, GLenum type, const void* offset,
                                             GLsizei instances) {
-  Record("draw", {});
+  Record("drawelementsinstanced", {mode, count, type, reinterpret_cast<intptr_t>(offset), instances});
   realDrawElementsInstanced(mode, count, type, offset, instances);
 }
 void GLAPIENTRY RecordDrawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {
-  Record("draw", {});
+  Record("drawarraysinstanced", {mode, first, count, instances});
   realDrawArraysInstanced(mode, first, count, instances);
 }
 
@@ -487,6 +559,15 @@ void InstallRecorders() {
   Swap(__glewDeleteProgram, realDeleteProgram, RecordDeleteProgram);
   Swap(__glewUseProgram, realUseProgram, RecordUseProgram);
   Swap(__glewUniform1i, realUniform1i, RecordUniform1i);
+  Swap(__glewUniform1f, realUniform1f, RecordUniform1f);
+  Swap(__glewUniform2fv, realUniform2fv, RecordUniform2fv);
+  Swap(__glewUniform3fv, realUniform3fv, RecordUniform3fv);
+  Swap(__glewUniform4fv, realUniform4fv, RecordUniform4fv);
+  Swap(__glewUniformMatrix4fv, realUniformMatrix4fv, RecordUniformMatrix4fv);
+  Swap(__glewMapBuffer, realMapBuffer, RecordMapBuffer);
+  Swap(__glewUnmapBuffer, realUnmapBuffer, RecordUnmapBuffer);
+  Swap(__glewVertexAttribPointer, realVertexAttribPointer, RecordVertexAttribPointer);
+  Swap(__glewEnableVertexAttribArray, realEnableVertexAttribArray, RecordEnableVertexAttribArray);
   Swap(__glewDrawElementsInstanced, realDrawElementsInstanced, RecordDrawElementsInstanced);
   Swap(__glewDrawArraysInstanced, realDrawArraysInstanced, RecordDrawArraysInstanced);
 }
@@ -507,7 +588,8 @@ extern "C" GLenum __wrap_glewInit() {
     __glewLinkProgram = TimedLinkProgram;
     __glewGetShaderiv = TimedGetShaderiv;
     __glewGetProgramiv = TimedGetProgramiv;
-    InstallRecorders();
+    // Only for a trace: the timed start-ups call GL straight through GLEW.
+    if (getenv("STARTUP_TRACE")) InstallRecorders();
   }
   return result;
 }

@@ -3,11 +3,13 @@
 // and framebuffers at the same sizes and formats, the same shader sources
 // compiled and linked in the same order, and the first frame's passes and
 // blits. One call per line, "name arg...", GL object names as the engine saw
-// them (the replay maps them to its own); a shader source follows its line as
-// that many raw bytes. Uniform values and buffer contents are left out: they
-// cost the driver little and do not change what it has to build.
+// them (the replay maps them to its own), floats as their bits. A shader's
+// source and the bytes written into a mapped buffer follow their line ("source"
+// and "bufferbytes", whose last number is the byte count) as raw bytes.
 #pragma once
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -15,10 +17,13 @@
 #include <utility>
 #include <vector>
 
+inline long long FloatBits(float value) { return std::bit_cast<int32_t>(value); }
+inline float BitsFloat(long long bits) { return std::bit_cast<float>(static_cast<int32_t>(bits)); }
+
 struct TraceCall {
   std::string name;
   std::vector<long long> args;
-  std::string text;  // a shader's source
+  std::string bytes;  // of a "source" or "bufferbytes" line
 };
 
 class StartupTraceWriter {
@@ -35,10 +40,10 @@ class StartupTraceWriter {
     for (long long arg : args) std::fprintf(file, " %lld", arg);
     std::fputc('\n', file);
   }
-  void Source(long long shader, const std::string& text) {
+  void Block(const char* name, long long arg, const void* bytes, size_t size) {
     if (!file) return;
-    std::fprintf(file, "source %lld %zu\n", shader, text.size());
-    std::fwrite(text.data(), 1, text.size(), file);
+    std::fprintf(file, "%s %lld %zu\n", name, arg, size);
+    std::fwrite(bytes, 1, size, file);
     std::fputc('\n', file);
   }
   // False when anything could not be written (a full disk, say).
@@ -74,13 +79,14 @@ inline bool ReadStartupTrace(const char* path, std::vector<TraceCall>& calls, st
       call.args.push_back(value);
       cursor = end;
     }
-    if (call.name == "source") {
+    if (call.name == "source" || call.name == "bufferbytes") {
       if (call.args.size() != 2 || call.args[1] < 0) {
         good = false;
         break;
       }
-      call.text.resize(size_t(call.args[1]));
-      good = std::fread(call.text.data(), 1, call.text.size(), file) == call.text.size() && std::fgetc(file) == '\n';
+      call.bytes.resize(size_t(call.args[1]));
+      good = std::fread(call.bytes.data(), 1, call.bytes.size(), file) == call.bytes.size() &&
+             std::fgetc(file) == '\n';
     }
     if (call.name.empty()) good = false;
     calls.push_back(std::move(call));
