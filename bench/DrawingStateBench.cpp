@@ -3,13 +3,13 @@
 // the same state again (every change filtered), alternating states (every
 // change reaching GL), and the redundant sequence issued straight to GL.
 //
-// Runs on a surfaceless EGL context (Mesa), so it needs no display.
+// Runs on an off-screen context (Mesa over EGL), so it needs no display.
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-#include "SurfacelessContext.h"
 #include "drawing/DrawingOpenGL.h"
+#include "support/OffscreenGLContext.h"
 
 namespace {
 
@@ -67,26 +67,25 @@ struct Scene {
 };
 
 struct Device {
-  SurfacelessContext context;
+  Device() {
+    if (!context.Ready()) return;
+    drawing = std::make_unique<DrawingOpenGL>();
+    scene = std::make_unique<Scene>(*drawing);
+  }
+
+  OffscreenGLContext context;
   std::unique_ptr<DrawingOpenGL> drawing;
   std::unique_ptr<Scene> scene;
 };
 
 Device& GetDevice() {
-  static Device device = [] {
-    Device made;
-    if (made.context.ready) {
-      made.drawing = std::make_unique<DrawingOpenGL>();
-      made.scene = std::make_unique<Scene>(*made.drawing);
-    }
-    return made;
-  }();
+  static Device device;
   return device;
 }
 
 void BM_ApplySameState(benchmark::State& state) {
   Device& device = GetDevice();
-  if (!device.scene) return state.SkipWithError("no surfaceless EGL context");
+  if (!device.scene) return state.SkipWithError("no off-screen GL 4.5 context");
   device.scene->Apply(0);
   for (auto _ : state) device.scene->Apply(0);
 }
@@ -94,7 +93,7 @@ BENCHMARK(BM_ApplySameState);
 
 void BM_ApplyAlternatingState(benchmark::State& state) {
   Device& device = GetDevice();
-  if (!device.scene) return state.SkipWithError("no surfaceless EGL context");
+  if (!device.scene) return state.SkipWithError("no off-screen GL 4.5 context");
   int variant = 0;
   for (auto _ : state) {
     device.scene->Apply(variant);
@@ -105,7 +104,7 @@ BENCHMARK(BM_ApplyAlternatingState);
 
 void BM_ApplySameStateWithoutCache(benchmark::State& state) {
   Device& device = GetDevice();
-  if (!device.scene) return state.SkipWithError("no surfaceless EGL context");
+  if (!device.scene) return state.SkipWithError("no off-screen GL 4.5 context");
   for (auto _ : state) device.scene->ApplyUncached();
   device.drawing->ResetState();  // the cache no longer mirrors the device
 }

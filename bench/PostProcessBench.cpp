@@ -13,13 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "SurfacelessContext.h"
 #include "drawing/DrawingOpenGL.h"
 #include "drawing/ResourceManager.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTarget.h"
 #include "shaders/StubLibrary.h"
+#include "support/OffscreenGLContext.h"
 
 namespace {
 
@@ -211,16 +211,13 @@ class BareChain {
 };
 
 void PostProcessingVersusBareChain(benchmark::State& state) {
-  static SurfacelessContext context;
-  if (!context.ready) {
-    state.SkipWithError("no surfaceless GL 4.5 context");
+  static OffscreenGLContext context;
+  if (!context.Ready()) {
+    state.SkipWithError(("no off-screen GL 4.5 context: " + context.Error()).c_str());
     return;
   }
   auto* drawing = new StageTimedDrawing();
   InitGraphics(drawing);
-  GLuint vertexArray = 0;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
   drawing->ResetState();
   for (const char* name : {"postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first",
                            "postproc-gaussianblur-horizontal", "postproc-gaussianblur-vertical",

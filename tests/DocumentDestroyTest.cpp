@@ -17,7 +17,7 @@
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"
 #include "support/AllocationCounter.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 #include "support/TestNodes.h"
 
 namespace {
@@ -36,16 +36,14 @@ struct DestroyedWatch {
   }
 };
 
-class DocumentDestroyTest : public testing::TestWithParam<const char*> {
+class DocumentDestroyTest : public RecordingGraphicsTest, public testing::WithParamInterface<const char*> {
  protected:
   void SetUp() override {
-    drawing = new RecordingDrawing();
+    RecordingGraphicsTest::SetUp();
     drawing->recording = false;
-    InitGraphics(drawing);
     text.reset(System::ReadFile((L"data/" + std::wstring(GetParam(), GetParam() + strlen(GetParam()))).c_str()));
     ASSERT_NE(text, nullptr);
   }
-  void TearDown() override { ShutdownGraphics(); }
 
   // Loads the document and builds its first graph as the timeline does.
   Document* Load() {
@@ -55,7 +53,6 @@ class DocumentDestroyTest : public testing::TestWithParam<const char*> {
     return document;
   }
 
-  RecordingDrawing* drawing = nullptr;
   std::unique_ptr<char[]> text;
 };
 

@@ -14,7 +14,7 @@
 #include "render/Drawable.h"
 #include "render/Graphics.h"
 #include "render/SceneNode.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 #include "support/TestNodes.h"
 
 namespace {
@@ -36,11 +36,10 @@ SHADER { GBufferTargetA = vec4(1.0); }
 constexpr int32_t ViewLocation = 1;
 constexpr int32_t TransformationLocation = 2;
 
-class DrawableTest : public testing::Test {
+class DrawableTest : public RecordingGraphicsTest {
  protected:
   void SetUp() override {
-    InitGraphics(new RecordingDrawing());
-    drawing = static_cast<RecordingDrawing*>(gDrawing);
+    RecordingGraphicsTest::SetUp();
     drawing->nextProgram.uniforms = {{5, ViewLocation, "gView"}, {5, TransformationLocation, "gTransformation"}};
     drawing->nextProgram.attributes = {{2, 0, Position, "aPosition"}};
 
@@ -66,7 +65,7 @@ class DrawableTest : public testing::Test {
   }
   void TearDown() override {
     nodes.clear();
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
   }
 
   template <class N, class... Args>
@@ -107,7 +106,6 @@ class DrawableTest : public testing::Test {
     return instances;
   }
 
-  RecordingDrawing* drawing = nullptr;
   std::vector<std::unique_ptr<Node>> nodes;
   Pass* pass = nullptr;
   Material* material = nullptr;

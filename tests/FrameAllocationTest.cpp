@@ -12,16 +12,20 @@
 #include "render/PostProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/NodeTracker.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 
-class FrameAllocationTest : public testing::Test {
+class FrameAllocationTest : public RecordingGraphicsTest {
  protected:
+  void SetUp() override {
+    RecordingGraphicsTest::SetUp();
+    drawing->recording = false;
+  }
   void TearDown() override {
     for (Node* node : tracker.Nodes())
       if (auto* texture = dynamic_cast<TextureNode*>(node)) gResourceManager->DestroyTexture(*texture->GetValue());
     tracker.DestroyNodes();
     renderTarget.reset();
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
   }
   void Frame(float t) {
     GetFrameEvent().Fire(t);
@@ -37,9 +41,6 @@ class FrameAllocationTest : public testing::Test {
 };
 
 TEST_F(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
-  auto* drawing = new RecordingDrawing();
-  drawing->recording = false;
-  InitGraphics(drawing);
   gDrawing->ResetState();
   LoadStubs();
   ASSERT_TRUE(gPostProcessor->Prepare());

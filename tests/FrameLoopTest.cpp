@@ -16,7 +16,7 @@
 #include "shaders/StubLibrary.h"
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 
 namespace fs = std::filesystem;
 
@@ -519,18 +519,18 @@ TEST(FrameLoopRange, ASectionLoopsWithTheMusicRepositionedEachRound) {
   EXPECT_FALSE(once.FrameAt(2001));
 }
 
-class TimelineLoading : public testing::Test {
+class TimelineLoading : public RecordingGraphicsTest {
  protected:
   void SetUp() override {
     folder = fs::temp_directory_path() / ("demo_timeline_" + std::to_string(getpid()));
     fs::create_directories(folder / "data" / "engine");
     previous = fs::current_path();
     fs::current_path(folder);
-    InitGraphics(new RecordingDrawing());
+    RecordingGraphicsTest::SetUp();
   }
   void TearDown() override {
     tracker.DestroyNodes();  // the player keeps its documents for good; tests do not
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
     fs::current_path(previous);
     fs::remove_all(folder);
   }

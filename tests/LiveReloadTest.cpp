@@ -26,7 +26,7 @@
 #include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 
 namespace fs = std::filesystem;
 
@@ -79,7 +79,7 @@ struct DestroyedFlag {
   }
 };
 
-class LiveReloadTest : public testing::Test {
+class LiveReloadTest : public RecordingGraphicsTest {
  protected:
   // Draws of the test scene's triangle (post-processing draws six-index quads).
   size_t TriangleDraws() const {
@@ -91,8 +91,7 @@ class LiveReloadTest : public testing::Test {
     folder = (fs::temp_directory_path() / ("demo_live_test_" + std::to_string(getpid()))).string() + "/";
     fs::create_directories(folder + "engine");
     for (const auto& stub : fs::directory_iterator("data/engine")) fs::copy(stub.path(), folder + "engine/");
-    drawing = new RecordingDrawing();
-    InitGraphics(drawing);
+    RecordingGraphicsTest::SetUp();
     AddStubsFromFolder(*gStubLibrary, System::WidePath((folder + "engine/").c_str()).c_str());
     gPostProcessor = new PostProcessor(*gStubLibrary);
     ASSERT_TRUE(gPostProcessor->Prepare());
@@ -102,7 +101,7 @@ class LiveReloadTest : public testing::Test {
     for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
     EXPECT_TRUE(tracker.Nodes().empty()) << "nodes left behind by reloading";
     renderTarget.reset();
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
     fs::remove_all(folder);
   }
 
@@ -124,7 +123,6 @@ class LiveReloadTest : public testing::Test {
   bool Changed(const std::string& name, float t) { return reload->FileChanged(folder + name, t); }
 
   NodeTracker tracker;
-  RecordingDrawing* drawing = nullptr;
   std::unique_ptr<RenderTarget> renderTarget;
   Timeline timeline;
   std::unique_ptr<LiveReload> reload;

@@ -93,12 +93,6 @@ class Loader : public testing::Test {
   Document* Load(const std::string& text) { return LoadDocument(text.c_str()); }
   const std::vector<Node*>& Nodes() const { return tracker.Nodes(); }
 
-  std::vector<std::string> Lines(LogLevel level) const {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < log.records.size(); ++i)
-      if (log.records[i].level == level) lines.push_back(log.Narrow(i));
-    return lines;
-  }
 
   NodeTracker tracker;
   LogCapture log;
@@ -155,7 +149,7 @@ TEST_F(Loader, WorkedExampleEndToEnd) {
   EXPECT_FLOAT_EQ(camera->distance.Read(), 20.0f);
   GetSceneTimeNode().SetValue(0.0f);
 
-  EXPECT_EQ(Lines(Info), ProgressLines);
+  EXPECT_EQ(log.Lines(Info), ProgressLines);
   EXPECT_EQ(log.records.size(), 3u);
 }
 
@@ -183,7 +177,7 @@ TEST_F(Loader, DuplicateIdsReadBothPayloadsAndLinkTheLaterNode) {
   EXPECT_EQ(*laterCamera->nearZ.GetDefaultNode()->GetValue(), 2.0f);
   EXPECT_EQ(*earlierCamera->distance.GetDefaultNode()->GetValue(), 50.0f);
   EXPECT_EQ(*earlierCamera->nearZ.GetDefaultNode()->GetValue(), 1.0f);
-  EXPECT_TRUE(Lines(Error).empty());
+  EXPECT_TRUE(log.Lines(Error).empty());
 }
 
 TEST_F(Loader, LaterDocumentRecordIsTheResult) {
@@ -209,7 +203,7 @@ TEST_F(Loader, ValueSlotIdIsTruncatedTowardZeroAndPositionsFloored) {
   EXPECT_EQ(*camera->nearZ.GetDefaultNode()->GetValue(), 0.5f);
   EXPECT_EQ(camera->nearZ.GetNode(), Nodes()[2]);
   EXPECT_EQ(camera->farZ.GetNode(), Nodes()[3]);
-  EXPECT_TRUE(Lines(Error).empty());
+  EXPECT_TRUE(log.Lines(Error).empty());
 }
 
 TEST_F(Loader, SlotKindDispatch) {
@@ -256,7 +250,7 @@ TEST_F(Loader, SlotKindDispatch) {
   // A link of a kind the slot does not accept is refused without a word.
   ASSERT_NE(document, nullptr);
   EXPECT_TRUE(document->graphs.GetNodes().empty());
-  EXPECT_TRUE(Lines(Error).empty());
+  EXPECT_TRUE(log.Lines(Error).empty());
 }
 
 TEST_F(Loader, UnlistedAndUnknownSlotNamesAreReportedAndTheRestApplied) {
@@ -269,7 +263,7 @@ TEST_F(Loader, UnlistedAndUnknownSlotNamesAreReportedAndTheRestApplied) {
   auto* stub = As<StubNode>(Nodes(), 1);
   auto* camera = As<CameraNode>(Nodes(), 2);
   ASSERT_TRUE(spline && stub && camera);
-  EXPECT_EQ(Lines(Error), (std::vector<std::string>{
+  EXPECT_EQ(log.Lines(Error), (std::vector<std::string>{
                               "[JSONDeserializer::ConnectSlots():119]: No such slot: Time",
                               "[JSONDeserializer::ConnectSlots():119]: No such slot: Source",
                               "[JSONDeserializer::ConnectSlots():119]: No such slot: distance",
@@ -283,8 +277,8 @@ TEST_F(Loader, UnlistedAndUnknownSlotNamesAreReportedAndTheRestApplied) {
 TEST_F(Loader, EmptyNodesArrayLogsProgressAndReturnsNone) {
   EXPECT_EQ(Load(R"({"nodes": [], "other": 1})"), nullptr);
   EXPECT_TRUE(Nodes().empty());
-  EXPECT_EQ(Lines(Info), ProgressLines);
-  EXPECT_TRUE(Lines(Error).empty());
+  EXPECT_EQ(log.Lines(Info), ProgressLines);
+  EXPECT_TRUE(log.Lines(Error).empty());
 }
 
 TEST_F(Loader, WithoutDocumentRecordReturnsNoneButBuildsTheGraph) {
@@ -551,7 +545,7 @@ class LoaderMalformed : public Loader, public testing::WithParamInterface<Malfor
 TEST_P(LoaderMalformed, ReportsEachProblemOnceAndKeepsTheRest) {
   const MalformedCase& c = GetParam();
   Document* root = Load(c.text);
-  std::vector<std::string> errors = Lines(Error);
+  std::vector<std::string> errors = log.Lines(Error);
   ASSERT_EQ(errors.size(), c.errors.size()) << testing::PrintToString(errors);
   const std::regex prefix(R"(^\[JSONDeserializer::\w+\(\):\d+\]: \S)");
   for (size_t i = 0; i < errors.size(); ++i) {
@@ -559,7 +553,7 @@ TEST_P(LoaderMalformed, ReportsEachProblemOnceAndKeepsTheRest) {
     EXPECT_TRUE(std::regex_search(errors[i], prefix)) << errors[i];
   }
   // Progress is logged only when the text was usable.
-  EXPECT_EQ(Lines(Info).empty(), c.check == Unusable);
+  EXPECT_EQ(log.Lines(Info).empty(), c.check == Unusable);
   c.check(root, Nodes());
 }
 

@@ -12,7 +12,7 @@
 #include "render/Material.h"
 #include "render/Pass.h"
 #include "support/LogCapture.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 #include "support/TestNodes.h"
 
 namespace {
@@ -48,11 +48,10 @@ SHADER
 }
 )";
 
-class PassTest : public testing::Test {
+class PassTest : public RecordingGraphicsTest {
  protected:
   void SetUp() override {
-    InitGraphics(new RecordingDrawing());
-    drawing = static_cast<RecordingDrawing*>(gDrawing);
+    RecordingGraphicsTest::SetUp();
 
     vertexStub = Make<StubNode>();
     vertexStub->SetSource(VertexText);
@@ -76,7 +75,7 @@ class PassTest : public testing::Test {
     nodes.clear();
     gResourceManager->DestroyTexture(pictureTexture);
     gResourceManager->DestroyTexture(sceneColour);
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
   }
 
   template <class N, class... Args>
@@ -125,7 +124,6 @@ class PassTest : public testing::Test {
     drawing->calls.clear();
   }
 
-  RecordingDrawing* drawing = nullptr;
   std::vector<std::unique_ptr<Node>> nodes;
   StubNode* vertexStub = nullptr;
   StubNode* fragmentStub = nullptr;

@@ -17,7 +17,7 @@
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 
 namespace {
 
@@ -56,17 +56,13 @@ std::string Document(const std::string& record) {
   return R"({"nodes": [)" + record + R"(, {"node": "Float", "id": 3, "value": 7}]})";
 }
 
-class PayloadTest : public testing::Test {
+class PayloadTest : public RecordingGraphicsTest {
  protected:
-  void SetUp() override {
-    InitGraphics(new RecordingDrawing());
-    drawing = static_cast<RecordingDrawing*>(gDrawing);
-  }
   void TearDown() override {
     for (Node* node : tracker.Nodes())
       if (auto* texture = dynamic_cast<TextureNode*>(node)) gResourceManager->DestroyTexture(*texture->GetValue());
     tracker.DestroyNodes();
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
   }
 
   // Loads the record (and the float after it); the record's node.
@@ -91,14 +87,7 @@ class PayloadTest : public testing::Test {
     std::memcpy(floats.data(), bytes.data(), bytes.size());
     return floats;
   }
-  std::vector<std::string> Errors() const {
-    std::vector<std::string> lines;
-    for (size_t i = 0; i < log.records.size(); ++i)
-      if (log.records[i].level == Error) lines.push_back(log.Narrow(i));
-    return lines;
-  }
 
-  RecordingDrawing* drawing = nullptr;
   NodeTracker tracker;
   LogCapture log;
 };
@@ -124,32 +113,42 @@ TEST(Base64, DecodesGroupsAndStopsAtTheFirstCharacterOutsideTheAlphabet) {
   EXPECT_EQ(Base64Decode("TWFuTWF").size(), 3u + 2u);  // 3 x (n / 4) + max(0, n mod 4 - 1)
 }
 
-TEST_F(PayloadTest, TextureFormatsTakeTheirBytesPerPixel) {
-  const struct {
-    const char* type;
-    int32_t format;
-    int32_t bytes;  // for 4 x 4 pixels
-  } cases[] = {{"RGBA8", RGBA8, 64}, {"RGBA16", RGBA16, 128}, {"RGBA16F", RGBA16F, 128}, {"RGBA32F", RGBA32F, 256}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
-    std::vector<uint8_t> bytes = Counting(size_t(c.bytes) + 5);  // surplus bytes are ignored
-    drawing->calls.clear();
-    Texture* texture = LoadTexture(TextureRecord(4, 4, c.type, Encode(bytes)));
-    ASSERT_NE(texture, nullptr);
-    EXPECT_EQ(texture->format, c.format);
-    EXPECT_EQ(texture->dataSize, c.bytes);
-    EXPECT_EQ(std::memcmp(texture->pixels.get(), bytes.data(), size_t(c.bytes)), 0);
-    EXPECT_EQ(drawing->CallsOf("UploadTextureData"),
-              (std::vector<DrawingCall>{{"UploadTextureData", {texture->handle, 4, 4, c.format}, {}, {}}}));
-    EXPECT_TRUE(Errors().empty());
-    TearDown();
-    SetUp();
-  }
+namespace {
+
+struct TextureFormatCase {
+  const char* type;
+  int32_t format;
+  int32_t bytes;  // for 4 x 4 pixels
+};
+void PrintTo(const TextureFormatCase& c, std::ostream* out) { *out << c.type; }
+
+class PayloadTextureFormats : public PayloadTest, public testing::WithParamInterface<TextureFormatCase> {};
+
+}  // namespace
+
+TEST_P(PayloadTextureFormats, TakeTheirBytesPerPixel) {
+  const TextureFormatCase& c = GetParam();
+  std::vector<uint8_t> bytes = Counting(size_t(c.bytes) + 5);  // surplus bytes are ignored
+  drawing->calls.clear();
+  Texture* texture = LoadTexture(TextureRecord(4, 4, c.type, Encode(bytes)));
+  ASSERT_NE(texture, nullptr);
+  EXPECT_EQ(texture->format, c.format);
+  EXPECT_EQ(texture->dataSize, c.bytes);
+  EXPECT_EQ(std::memcmp(texture->pixels.get(), bytes.data(), size_t(c.bytes)), 0);
+  EXPECT_EQ(drawing->CallsOf("UploadTextureData"),
+            (std::vector<DrawingCall>{{"UploadTextureData", {texture->handle, 4, 4, c.format}, {}, {}}}));
+  EXPECT_TRUE(log.Lines(Error).empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PayloadTextureFormats,
+                         testing::Values(TextureFormatCase{"RGBA8", RGBA8, 64}, TextureFormatCase{"RGBA16", RGBA16, 128},
+                                         TextureFormatCase{"RGBA16F", RGBA16F, 128},
+                                         TextureFormatCase{"RGBA32F", RGBA32F, 256}),
+                         [](const testing::TestParamInfo<TextureFormatCase>& info) { return info.param.type; });
 
 TEST_F(PayloadTest, UnknownTextureTypeLogsAndMakesAFormatlessTexture) {
   Texture* texture = LoadTexture(TextureRecord(2, 2, "rgba8", ""));
-  ASSERT_EQ(Errors(), (std::vector<std::string>{
+  ASSERT_EQ(log.Lines(Error), (std::vector<std::string>{
                           "[JSONDeserializer::DeserializeTextureNode():172]: Unknown texture type: rgba8"}));
   ASSERT_NE(texture, nullptr);
   EXPECT_EQ(texture->format, -1);
@@ -158,32 +157,47 @@ TEST_F(PayloadTest, UnknownTextureTypeLogsAndMakesAFormatlessTexture) {
   EXPECT_EQ(drawing->CallsOf("CreateTexture").at(0).arguments, (std::vector<int64_t>{2, 2, -1, 0, 0, texture->handle}));
 }
 
-TEST_F(PayloadTest, MeshVerticesFillTheBufferInOrderAndShortArraysLeaveZeros) {
-  VertexBuffer* buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 3, "vertexcount": 2,
-                                      "vertices": [1, 2, 3, 0.25, 0.5, 4, 5, 6, 0.75, 1]})");
-  ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(buffer->GetFormat()->stride, 20);
-  EXPECT_EQ(Vertices(buffer), (std::vector<float>{1, 2, 3, 0.25f, 0.5f, 4, 5, 6, 0.75f, 1}));
-  TearDown();
-  SetUp();
+namespace {
 
-  buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 5, "vertexcount": 1, "vertices": [1, 2, 3]})");
-  ASSERT_NE(buffer, nullptr);
-  EXPECT_EQ(Vertices(buffer), (std::vector<float>{1, 2, 3, 0, 0, 0}));  // the normal stays (0, 0, 0)
-  EXPECT_TRUE(Errors().empty());
-  TearDown();
-  SetUp();
+struct MeshCase {
+  const char* name;
+  const char* record;
+  std::vector<float> vertices;  // the buffer's contents
+};
+void PrintTo(const MeshCase& c, std::ostream* out) { *out << c.name; }
 
-  // Beyond the float range rounds to an infinity; the vertex is kept.
-  buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 1, "vertexcount": 1, "vertices": [1, -1e39, 1e300]})");
-  ASSERT_NE(buffer, nullptr);
-  const float infinity = std::numeric_limits<float>::infinity();
-  EXPECT_EQ(Vertices(buffer), (std::vector<float>{1, -infinity, infinity}));
-  EXPECT_TRUE(Errors().empty());
-  TearDown();
-  SetUp();
+class PayloadMeshes : public PayloadTest, public testing::WithParamInterface<MeshCase> {};
 
-  buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 15, "vertexcount": 0, "vertices": []})");
+const float Infinity = std::numeric_limits<float>::infinity();
+
+}  // namespace
+
+TEST_P(PayloadMeshes, VerticesFillTheBufferInOrder) {
+  const MeshCase& c = GetParam();
+  VertexBuffer* buffer = LoadMesh(c.record);
+  ASSERT_NE(buffer, nullptr);
+  EXPECT_EQ(size_t(buffer->GetFormat()->stride) * buffer->GetVertexCount(), c.vertices.size() * sizeof(float));
+  EXPECT_EQ(Vertices(buffer), c.vertices);
+  EXPECT_TRUE(log.Lines(Error).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayloadMeshes,
+    testing::Values(
+        MeshCase{"PositionAndTexCoord", R"({"node": "Static Mesh", "id": 2, "format": 3, "vertexcount": 2,
+                                           "vertices": [1, 2, 3, 0.25, 0.5, 4, 5, 6, 0.75, 1]})",
+                 {1, 2, 3, 0.25f, 0.5f, 4, 5, 6, 0.75f, 1}},
+        // A short array leaves zeros: the normal stays (0, 0, 0).
+        MeshCase{"ShortArray", R"({"node": "Static Mesh", "id": 2, "format": 5, "vertexcount": 1, "vertices": [1, 2, 3]})",
+                 {1, 2, 3, 0, 0, 0}},
+        // Beyond the float range rounds to an infinity; the vertex is kept.
+        MeshCase{"BeyondFloatRange",
+                 R"({"node": "Static Mesh", "id": 2, "format": 1, "vertexcount": 1, "vertices": [1, -1e39, 1e300]})",
+                 {1, -Infinity, Infinity}}),
+    [](const testing::TestParamInfo<MeshCase>& info) { return info.param.name; });
+
+TEST_F(PayloadTest, AMeshOfNoVerticesMakesNoDeviceBuffer) {
+  VertexBuffer* buffer = LoadMesh(R"({"node": "Static Mesh", "id": 2, "format": 15, "vertexcount": 0, "vertices": []})");
   ASSERT_NE(buffer, nullptr);
   EXPECT_EQ(buffer->GetVertexCount(), 0u);
   EXPECT_EQ(buffer->GetVertexBufferHandle(), 0u);
@@ -198,38 +212,48 @@ TEST_F(PayloadTest, StubSourceIsParsedAsSoonAsItIsStored) {
   EXPECT_NE(stub->FindSlot("uAmount"), nullptr);
 }
 
-TEST_F(PayloadTest, PassRenderStateMembersAreEachOptional) {
-  const struct {
-    const char* renderState;  // the member's JSON, or empty for none
-    RenderState expected;
-    const char* error;
-  } cases[] = {
-      {"", {true, 2, 2}, nullptr},
-      {R"({"depthtest": false, "cull": 0, "blend": 1})", {false, 0, 1}, nullptr},
-      {R"({"blend": 0})", {true, 2, 0}, nullptr},
-      {R"({})", {true, 2, 2}, nullptr},
-      {R"({"depthtest": false, "cull": "none"})", {true, 2, 2}, "\"renderstate\": \"cull\" is not an integer, member skipped"},
-      {R"({"depthtest": 0})", {true, 2, 2}, "\"renderstate\": \"depthtest\" is not a boolean, member skipped"},
-      {R"([false, 2, 0])", {true, 2, 2}, "\"renderstate\" is not an object, member skipped"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.renderState);
-    std::string member = *c.renderState ? std::string(R"(, "renderstate": )") + c.renderState : "";
-    auto* pass = dynamic_cast<Pass*>(Load(R"({"node": "Pass", "id": 2)" + member + "}"));
-    ASSERT_NE(pass, nullptr);
-    EXPECT_EQ(pass->renderState.depthTest, c.expected.depthTest);
-    EXPECT_EQ(pass->renderState.cullMode, c.expected.cullMode);
-    EXPECT_EQ(pass->renderState.blendMode, c.expected.blendMode);
-    std::vector<std::string> errors = Errors();
-    ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
-    if (c.error) {
-      EXPECT_EQ(errors[0], std::string("[JSONDeserializer::DeserializePassNode():215]: Record 0 (id 2): ") + c.error);
-    }
-    TearDown();
-    SetUp();
-    log.records.clear();
+namespace {
+
+struct RenderStateCase {
+  const char* name;
+  const char* renderState;  // the member's JSON, or empty for none
+  RenderState expected;
+  const char* error;
+};
+void PrintTo(const RenderStateCase& c, std::ostream* out) { *out << c.name << " " << c.renderState; }
+
+class PayloadRenderStates : public PayloadTest, public testing::WithParamInterface<RenderStateCase> {};
+
+}  // namespace
+
+TEST_P(PayloadRenderStates, MembersAreEachOptional) {
+  const RenderStateCase& c = GetParam();
+  std::string member = *c.renderState ? std::string(R"(, "renderstate": )") + c.renderState : "";
+  auto* pass = dynamic_cast<Pass*>(Load(R"({"node": "Pass", "id": 2)" + member + "}"));
+  ASSERT_NE(pass, nullptr);
+  EXPECT_EQ(pass->renderState.depthTest, c.expected.depthTest);
+  EXPECT_EQ(pass->renderState.cullMode, c.expected.cullMode);
+  EXPECT_EQ(pass->renderState.blendMode, c.expected.blendMode);
+  std::vector<std::string> errors = log.Lines(Error);
+  ASSERT_EQ(errors.size(), c.error ? 1u : 0u);
+  if (c.error) {
+    EXPECT_EQ(errors[0], std::string("[JSONDeserializer::DeserializePassNode():215]: Record 0 (id 2): ") + c.error);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PayloadRenderStates,
+    testing::Values(
+        RenderStateCase{"None", "", {true, 2, 2}, nullptr},
+        RenderStateCase{"Every", R"({"depthtest": false, "cull": 0, "blend": 1})", {false, 0, 1}, nullptr},
+        RenderStateCase{"BlendOnly", R"({"blend": 0})", {true, 2, 0}, nullptr},
+        RenderStateCase{"Empty", R"({})", {true, 2, 2}, nullptr},
+        RenderStateCase{"CullNotInteger", R"({"depthtest": false, "cull": "none"})", {true, 2, 2},
+                        "\"renderstate\": \"cull\" is not an integer, member skipped"},
+        RenderStateCase{"DepthTestNotBoolean", R"({"depthtest": 0})", {true, 2, 2},
+                        "\"renderstate\": \"depthtest\" is not a boolean, member skipped"},
+        RenderStateCase{"NotAnObject", R"([false, 2, 0])", {true, 2, 2}, "\"renderstate\" is not an object, member skipped"}),
+    [](const testing::TestParamInfo<RenderStateCase>& info) { return info.param.name; });
 
 namespace {
 
@@ -293,7 +317,7 @@ TEST_P(PayloadRejected, LogsAndLeavesTheNodeEmpty) {
   const Rejected& c = GetParam();
   Node* node = Load(c.record);
   ASSERT_NE(node, nullptr);
-  std::vector<std::string> errors = Errors();
+  std::vector<std::string> errors = log.Lines(Error);
   ASSERT_EQ(errors.size(), c.errors.size()) << testing::PrintToString(errors);
   for (size_t i = 0; i < errors.size(); ++i) {
     EXPECT_TRUE(errors[i].ends_with(c.errors[i])) << errors[i];

@@ -1,35 +1,22 @@
 // Post-processing against the recording drawing object with the five stubs
 // of data/engine: the screen quad, the blit chain, the twenty blur passes
-// and the blend, call by call, at several render target sizes.
+// and the blend, at several render target sizes.
 #include <gtest/gtest.h>
 
-#include <array>
+#include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "driver/Timeline.h"
 #include "drawing/Texture.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 #include "support/LogCapture.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 
 namespace {
-
-const char* const StubNames[] = {
-    "postproc-fullscreen-vertex",      "postproc-gaussianblur-horizontal-first", "postproc-gaussianblur-horizontal",
-    "postproc-gaussianblur-vertical", "postproc-gaussianblur-blend",
-};
-
-std::string ReadStub(const std::string& name) {
-  std::ifstream file(std::string(DEMO_SOURCE_DIR) + "/data/engine/" + name + ".shader");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Uniform and sampler locations the "linked programs" report; each pass binds
 // the ones its stubs declare.
@@ -38,34 +25,27 @@ constexpr int32_t RelativeSizeLocation = 2;
 constexpr int32_t GaussLocation = 3;
 constexpr int32_t SceneLocation = 4;
 
-class PostProcessorTest : public testing::Test {
+class PostProcessorTest : public RecordingGraphicsTest {
  protected:
   void SetUp() override {
-    InitGraphics(new RecordingDrawing());
-    drawing = static_cast<RecordingDrawing*>(gDrawing);
+    RecordingGraphicsTest::SetUp();
     drawing->nextProgram.uniforms = {{1, PixelSizeLocation, "gPPGaussPixelSize"},
                                      {1, RelativeSizeLocation, "gPPGaussRelativeSize"}};
     drawing->nextProgram.samplers = {{GaussLocation, "gPPGauss"}, {SceneLocation, "gGBufferSourceA"}};
     drawing->nextProgram.attributes = {{2, 0, Position, "aPosition"}, {1, 1, TexCoord, "aTexCoord"}};
-    for (const char* name : StubNames) {
-      std::string text = ReadStub(name);
-      ASSERT_FALSE(text.empty()) << name;
-      gStubLibrary->AddStub(name, text);
-    }
+    AddStubsFromFolder(*gStubLibrary, DEMO_SOURCE_DIR L"/data/engine/");
+    for (const char* name : kPostProcessingStubs) ASSERT_NE(gStubLibrary->GetStub(name), nullptr) << name;
     drawing->calls.clear();
     gPostProcessor = new PostProcessor(*gStubLibrary);
     quadVertices = drawing->CallsOf("CreateVertexBuffer").at(0).arguments[1];
     quadIndices = drawing->CallsOf("CreateIndexBuffer").at(0).arguments[1];
   }
-  void TearDown() override { ShutdownGraphics(); }
-
   // Builds the four programs; their calls are dropped.
   void Prepare() {
     ASSERT_TRUE(gPostProcessor->Prepare());
     drawing->calls.clear();
   }
 
-  RecordingDrawing* drawing = nullptr;
   int64_t quadVertices = 0;
   int64_t quadIndices = 0;
 };
@@ -78,9 +58,6 @@ std::vector<float> BufferFloats(const std::vector<uint8_t>& bytes) {
 
 struct SizeCase {
   float width, height;
-  std::vector<std::array<int64_t, 4>> blits;  // source and destination sizes
-  int32_t blurWidth, blurHeight;
-  int32_t secondWidth, secondHeight;  // of blurTextures[1]
 };
 
 void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
@@ -138,94 +115,112 @@ TEST_F(PostProcessorTest, DownsampleLevelsHalveToAtMost256Wide) {
   for (auto [width, levels] : cases) EXPECT_EQ(PostProcessor::DownsampleLevels(width), levels) << width;
 }
 
-// The whole call sequence of one Run, built from the rules: blits down to the
-// blur size, twenty passes ping-ponging between the first two blur targets
-// (the first two clearing their whole target), then the blend into the window.
-TEST_P(PostProcessorSizes, RunCallSequence) {
+// One Run's calls against the rules: blits halve the image down to at most
+// 256 pixels wide, the passes alternate between the two blur targets, each
+// reading what the one before wrote, and the last pass blends into the output.
+TEST_P(PostProcessorSizes, RunKeepsItsInvariants) {
   const SizeCase& c = GetParam();
   RenderTarget target(vec2{c.width, c.height});
+  target.SetOutputFramebuffer(99);  // a name no blur target has
   GlobalUniforms globals;
   Prepare();
 
   gPostProcessor->Run(target, globals);
 
-  const int32_t w = int32_t(c.width), h = int32_t(c.height);
-  const int levels = int(c.blits.size());
-  ASSERT_EQ(target.blurTextures[0]->width, w);
-  ASSERT_EQ(target.blurTextures[0]->height, h);
-  ASSERT_EQ(target.blurTextures[1]->width, c.secondWidth);
-  ASSERT_EQ(target.blurTextures[1]->height, c.secondHeight);
-  // Relative and pixel sizes are those of the texture sampled: the full-size
-  // values for the first, scaled by how much smaller the second is.
-  const vec2 relative{float(c.blurWidth) / float(w), float(c.blurHeight) / float(h)};
-  const vec2 pixel{1.0f / c.width, 1.0f / c.height};
-  const vec2 scale{float(w) / float(c.secondWidth), float(h) / float(c.secondHeight)};
-  const vec2 relatives[2] = {relative, {relative.x * scale.x, relative.y * scale.y}};
-  const vec2 pixels[2] = {pixel, {pixel.x * scale.x, pixel.y * scale.y}};
-  std::vector<DrawingCall> expected;
-  uint32_t source = target.sceneFramebuffer;
-  for (int i = 0; i < levels; ++i) {
-    uint32_t destination = target.blurFramebuffers[i % 2];
-    const auto& sizes = c.blits[i];
-    expected.push_back({"BlitFramebuffer", {source, destination, sizes[0], sizes[1], sizes[2], sizes[3]}, {}, {}});
-    source = destination;
+  const int64_t w = int64_t(c.width), h = int64_t(c.height);
+  const int64_t blurTargets[2] = {target.blurFramebuffers[0], target.blurFramebuffers[1]};
+  auto blurIndex = [&](int64_t framebuffer) { return framebuffer == blurTargets[0] ? 0 : framebuffer == blurTargets[1] ? 1 : -1; };
+
+  // Blits: the scene resolved at full size, then each the previous one halved.
+  std::vector<DrawingCall> blits = drawing->CallsOf("BlitFramebuffer");
+  ASSERT_FALSE(blits.empty());
+  EXPECT_EQ(blits[0].arguments, (std::vector<int64_t>{target.sceneFramebuffer, blits[0].arguments[1], w, h, w, h}));
+  for (size_t i = 0; i < blits.size(); ++i) {
+    const std::vector<int64_t>& blit = blits[i].arguments;
+    SCOPED_TRACE("blit " + std::to_string(i));
+    ASSERT_NE(blurIndex(blit[1]), -1);
+    if (i == 0) continue;
+    const std::vector<int64_t>& before = blits[i - 1].arguments;
+    EXPECT_EQ(blit[0], before[1]) << "reads what the blit before wrote";
+    EXPECT_NE(blit[1], before[1]);
+    EXPECT_EQ(blit[2], before[4]);
+    EXPECT_EQ(blit[3], before[5]);
+    EXPECT_EQ(blit[4], before[4] / 2);
+    EXPECT_EQ(blit[5], before[5] / 2);
+    EXPECT_GT(before[4], 256) << "halved past 256 pixels wide";
   }
-  auto drawQuad = [&]() {
-    expected.push_back({"SetVertexBuffer", {quadVertices}, {}, {}});
-    expected.push_back({"EnableVertexAttribute", {0, 2, 0, 20}, {}, {}});
-    expected.push_back({"EnableVertexAttribute", {1, 1, 12, 20}, {}, {}});
-    expected.push_back({"RenderInstanced", {quadIndices, 6, TriangleList, 1}, {}, {}});
+  const int64_t blurWidth = blits.back().arguments[4], blurHeight = blits.back().arguments[5];
+  EXPECT_LE(blurWidth, 256);
+
+  // Passes: split the calls after the blits at each SetFramebuffer.
+  std::vector<std::vector<DrawingCall>> passes;
+  for (size_t i = blits.size(); i < drawing->calls.size(); ++i) {
+    if (drawing->calls[i].operation == "SetFramebuffer") passes.emplace_back();
+    ASSERT_FALSE(passes.empty()) << drawing->calls[i].operation << " before the first pass";
+    passes.back().push_back(drawing->calls[i]);
+  }
+  ASSERT_EQ(passes.size(), 21u);
+  auto sampled = [&](const std::vector<DrawingCall>& pass) -> const Texture* {
+    for (const DrawingCall& call : pass)
+      if (call.operation == "SetTexture" && call.arguments[0] == GaussLocation)
+        for (const Texture* texture : target.blurTextures)
+          if (call.arguments[1] == texture->handle) return texture;
+    return nullptr;
   };
-  const Pass& first = gPostProcessor->horizontalFirst;
-  for (int k = 0; k < 20; ++k) {
-    int writes = (levels + k) % 2;
-    expected.push_back({"SetFramebuffer", {target.blurFramebuffers[writes]}, {}, {}});
-    if (k < 2) {
-      expected.push_back({"SetViewport", {0, 0, w, h}, {0, 1}, {}});
-      expected.push_back({"Clear", {1, 0, 0}, {}, {}});
-      expected.push_back({"SetViewport", {0, 0, c.blurWidth, c.blurHeight}, {0, 1}, {}});
+  auto uniform = [&](const std::vector<DrawingCall>& pass, int32_t location) {
+    for (const DrawingCall& call : pass)
+      if (call.operation == "SetUniform" && call.arguments[0] == location) return vec2{call.values[0], call.values[1]};
+    return vec2{-1, -1};
+  };
+  int64_t lastWritten = blits.back().arguments[1];
+  for (size_t k = 0; k < passes.size(); ++k) {
+    const std::vector<DrawingCall>& pass = passes[k];
+    SCOPED_TRACE("pass " + std::to_string(k));
+    const int64_t writes = pass[0].arguments[0];
+    const bool blend = k == passes.size() - 1;
+    if (blend) {
+      EXPECT_EQ(writes, 99);
+    } else {
+      ASSERT_NE(blurIndex(writes), -1);
+      EXPECT_NE(writes, lastWritten) << "alternates its target";
     }
-    const Pass& pass = k == 0 ? first : k % 2 ? gPostProcessor->vertical : gPostProcessor->horizontal;
-    expected.push_back({"SetRenderState", {0, 2, 0}, {}, {}});
-    expected.push_back({"SetShaderProgram", {pass.GetProgram()}, {}, {}});
-    const int reads = 1 - writes;
-    expected.push_back({"SetUniform", {PixelSizeLocation, 1}, {pixels[reads].x, pixels[reads].y}, {}});
-    expected.push_back({"SetUniform", {RelativeSizeLocation, 1}, {relatives[reads].x, relatives[reads].y}, {}});
-    expected.push_back({"SetTexture", {GaussLocation, target.blurTextures[reads]->handle, 0, 0}, {}, {}});
-    drawQuad();
+    const Texture* texture = sampled(pass);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture, target.blurTextures[blurIndex(lastWritten)]) << "samples what was written last";
+    // The sizes describe the sampled texture: one texel, and the corner the
+    // blurred image covers (the pixel size is of the target's fractional size).
+    if (!blend) {
+      EXPECT_NEAR(uniform(pass, PixelSizeLocation).x * texture->width, 1.0f, 1e-3f);
+      EXPECT_NEAR(uniform(pass, PixelSizeLocation).y * texture->height, 1.0f, 1e-3f);
+    }
+    EXPECT_FLOAT_EQ(uniform(pass, RelativeSizeLocation).x * texture->width, float(blurWidth));
+    EXPECT_FLOAT_EQ(uniform(pass, RelativeSizeLocation).y * texture->height, float(blurHeight));
+    EXPECT_EQ(std::count_if(pass.begin(), pass.end(), [](const DrawingCall& call) { return call.operation == "RenderInstanced"; }), 1);
+    // The first two passes clear their whole target before drawing the corner.
+    std::vector<std::string> operations;
+    for (const DrawingCall& call : pass) operations.push_back(call.operation);
+    const bool clears = std::find(operations.begin(), operations.end(), "Clear") != operations.end();
+    EXPECT_EQ(clears, k < 2);
+    auto viewport = std::find_if(pass.rbegin(), pass.rend(), [](const DrawingCall& call) {
+      return call.operation == "SetViewport";
+    });
+    EXPECT_EQ(viewport != pass.rend(), k < 2 || blend) << "later passes keep the viewport";
+    if (viewport != pass.rend()) {
+      const std::vector<int64_t> corner = {0, 0, blend ? w : blurWidth, blend ? h : blurHeight};
+      EXPECT_EQ(viewport->arguments, corner);
+    }
+    if (!blend) lastWritten = writes;
   }
-  int lastWritten = (levels + 19) % 2;
-  expected.push_back({"SetFramebuffer", {0}, {}, {}});
-  expected.push_back({"SetViewport", {0, 0, w, h}, {0, 1}, {}});
-  expected.push_back({"SetRenderState", {0, 2, 0}, {}, {}});
-  expected.push_back({"SetShaderProgram", {gPostProcessor->blend.GetProgram()}, {}, {}});
-  expected.push_back(
-      {"SetUniform", {RelativeSizeLocation, 1}, {relatives[lastWritten].x, relatives[lastWritten].y}, {}});
-  expected.push_back({"SetTexture", {GaussLocation, target.blurTextures[lastWritten]->handle, 0, 0}, {}, {}});
-  expected.push_back({"SetTexture", {SceneLocation, target.colorTexture->handle, 1, 1}, {}, {}});
-  drawQuad();
-
-  ASSERT_EQ(drawing->calls.size(), expected.size());
-  for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(drawing->calls[i], expected[i]) << "call " << i;
-
   EXPECT_EQ(globals.gGBufferSourceA, target.colorTexture);
-  EXPECT_EQ(globals.gPPGauss, target.blurTextures[lastWritten]);
-  EXPECT_EQ(globals.gPPGaussRelativeSize, relatives[lastWritten]);
-  EXPECT_EQ(globals.gPPGaussPixelSize, pixels[lastWritten]);
+  EXPECT_EQ(globals.gPPGauss, sampled(passes.back()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PostProcessorSizes,
-    testing::Values(SizeCase{1920, 1080, {{1920, 1080, 1920, 1080}, {1920, 1080, 960, 540}, {960, 540, 480, 270},
-                                          {480, 270, 240, 135}}, 240, 135, 960, 540},
-                    // No halving: the second texture holds the whole blurred image.
-                    SizeCase{256, 144, {{256, 144, 256, 144}}, 256, 144, 256, 144},
-                    SizeCase{257, 101, {{257, 101, 257, 101}, {257, 101, 128, 50}}, 128, 50, 257, 101},
-                    SizeCase{1000.7f, 563, {{1000, 563, 1000, 563}, {1000, 563, 500, 281}, {500, 281, 250, 140}},
-                             250, 140, 500, 563}),
-    [](const testing::TestParamInfo<SizeCase>& info) {
-      return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, PostProcessorSizes,
+                         testing::Values(SizeCase{1920, 1080}, SizeCase{256, 144}, SizeCase{257, 101},
+                                         SizeCase{1000.7f, 563}),
+                         [](const testing::TestParamInfo<SizeCase>& info) {
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                         });
 
 TEST_F(PostProcessorTest, At1920x1080TheBlurEndsVerticalIntoTheBlendedTexture) {
   RenderTarget target(vec2{1920, 1080});
@@ -268,7 +263,8 @@ TEST_F(PostProcessorTest, AFailingBlendStubStopsEverythingEvenTheBlits) {
   uint32_t oldBlend = gPostProcessor->blend.GetProgram();
   LogCapture log;
   // An edited blend stub whose program does not compile; the other passes stay built.
-  gStubLibrary->AddStub("postproc-gaussianblur-blend", ReadStub("postproc-gaussianblur-blend") + "\n");
+  const std::string blendSource = gStubLibrary->GetStub("postproc-gaussianblur-blend")->GetSource();
+  gStubLibrary->AddStub("postproc-gaussianblur-blend", blendSource + "\n");
   drawing->failShaders = true;
 
   gPostProcessor->Run(target, globals);

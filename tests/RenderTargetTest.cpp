@@ -3,29 +3,24 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <vector>
 
+#include "driver/Timeline.h"
 #include "drawing/ResourceManager.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/SceneNode.h"
 #include "shaders/StubLibrary.h"
-#include "support/RecordingDrawing.h"
+#include "support/RecordingGraphics.h"
 
 namespace {
 
-class RenderTargetTest : public testing::Test {
+class RenderTargetTest : public RecordingGraphicsTest {
  protected:
-  void SetUp() override {
-    InitGraphics(new RecordingDrawing());
-    drawing = static_cast<RecordingDrawing*>(gDrawing);
-  }
   void TearDown() override {
     nodes.clear();
-    ShutdownGraphics();
+    RecordingGraphicsTest::TearDown();
   }
 
   template <class N>
@@ -36,14 +31,7 @@ class RenderTargetTest : public testing::Test {
 
   // Post-processing from the stub files, built at once.
   void LoadPostProcessing() {
-    for (const char* name : {"postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first",
-                             "postproc-gaussianblur-horizontal", "postproc-gaussianblur-vertical",
-                             "postproc-gaussianblur-blend"}) {
-      std::ifstream file(std::string(DEMO_SOURCE_DIR) + "/data/engine/" + name + ".shader");
-      std::stringstream text;
-      text << file.rdbuf();
-      gStubLibrary->AddStub(name, text.str());
-    }
+    AddStubsFromFolder(*gStubLibrary, DEMO_SOURCE_DIR L"/data/engine/");
     gPostProcessor = new PostProcessor(*gStubLibrary);
     ASSERT_TRUE(gPostProcessor->Prepare());
   }
@@ -66,7 +54,6 @@ class RenderTargetTest : public testing::Test {
     return calls;
   }
 
-  RecordingDrawing* drawing = nullptr;
   std::vector<std::unique_ptr<Node>> nodes;
 };
 

@@ -234,8 +234,3 @@ TEST_F(ResourceManagerTest, DestroyTextureOfNoneDoesNothing) {
   EXPECT_TRUE(drawing.calls.empty());
 }
 
-TEST(Texture, BytesPerPixelByFormat) {
-  const std::pair<int32_t, int32_t> cases[] = {{RGBA8, 4},   {RGBA16, 8},   {RGBA16F, 8}, {RGBA32F, 16},
-                                               {Depth32F, 4}, {5, 0}, {-1, 0}};
-  for (auto [format, bytes] : cases) EXPECT_EQ(BytesPerPixel(format), bytes) << format;
-}

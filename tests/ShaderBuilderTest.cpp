@@ -289,17 +289,10 @@ void main() {
 
 // ---- Failures
 
-std::string DumpLog(const LogCapture& log) {
-  std::string out;
-  for (size_t i = 0; i < log.records.size(); ++i)
-    out += std::to_string(int(log.records[i].level)) + " " + log.Narrow(i) + "\n";
-  return out;
-}
-
 TEST_F(ShaderBuilderTest, NoStub) {
   LogCapture log;
   EXPECT_EQ(ShaderBuilder::FromStub(nullptr, "vertex"), nullptr);
-  EXPECT_EQ(DumpLog(log), "2 [ShaderBuilder::FromStub():6]: stub is nullptr\n");
+  EXPECT_EQ(log.Dump(), "2 [ShaderBuilder::FromStub():6]: stub is nullptr\n");
 }
 
 TEST_F(ShaderBuilderTest, StubWithoutMetadata) {
@@ -309,7 +302,7 @@ TEST_F(ShaderBuilderTest, StubWithoutMetadata) {
   ASSERT_TRUE(source);
   EXPECT_EQ(source->text, "");
   EXPECT_TRUE(source->uniforms.empty() && source->samplers.empty() && source->outputs.empty());
-  EXPECT_EQ(DumpLog(log), "2 [ShaderBuilder::ShaderBuilder():19]: stub has no metadata.\n");
+  EXPECT_EQ(log.Dump(), "2 [ShaderBuilder::ShaderBuilder():19]: stub has no metadata.\n");
 }
 
 TEST_F(ShaderBuilderTest, ParameterWithoutSlotFailsAsIncomplete) {
@@ -319,7 +312,7 @@ TEST_F(ShaderBuilderTest, ParameterWithoutSlotFailsAsIncomplete) {
     std::unique_ptr<ShaderSource> source = ShaderBuilder::FromStub(stub, "vertex");
     ASSERT_TRUE(source);
     EXPECT_EQ(source->text, "");
-    EXPECT_EQ(DumpLog(log),
+    EXPECT_EQ(log.Dump(),
               "0 [ShaderBuilder::ShaderBuilder():23]: Building shader source for 'M'...\n"
               "1 [ShaderBuilder::CollectDependencies():99]: Incomplete shader graph.\n"
               "2 [ShaderBuilder::ShaderBuilder():39]: Shader source creation failed\n")
@@ -334,29 +327,18 @@ TEST_F(ShaderBuilderTest, LinkedStubWithoutMetadataFails) {
   std::unique_ptr<ShaderSource> source = ShaderBuilder::FromStub(main, "vertex");
   ASSERT_TRUE(source);
   EXPECT_EQ(source->text, "");
-  EXPECT_EQ(DumpLog(log),
+  EXPECT_EQ(log.Dump(),
             "0 [ShaderBuilder::ShaderBuilder():23]: Building shader source for 'Main'...\n"
             "2 [ShaderBuilder::CollectStubMetadata():52]: Can't build shader source.\n"
             "2 [ShaderBuilder::ShaderBuilder():39]: Shader source creation failed\n");
 }
 
-TEST(ShaderBuilderTypes, TypeStrings) {
-  struct {
-    NodeType type;
-    bool multisample;
-    const char* text;
-  } cases[] = {
-      {NodeType::Float, false, "float"},     {NodeType::Vec2, false, "vec2"},
-      {NodeType::Vec3, false, "vec3"},       {NodeType::Vec4, false, "vec4"},
-      {NodeType::UInt, false, "uint"},       {NodeType::Matrix4, false, "mat4"},
-      {NodeType::Texture, false, "sampler2D"}, {NodeType::Texture, true, "sampler2DMS"},
-      {NodeType::Float, true, "sampler2DMS"}, {NodeType::Void, false, "void"},
-  };
+// The GLSL names of the types that have one are checked by the reference
+// compiler below; a type without one is reported.
+TEST(ShaderBuilderTypes, ATypeWithoutAGlslNameIsReported) {
   LogCapture log;
-  for (const auto& c : cases) EXPECT_EQ(std::string(ShaderBuilder::GetTypeString(c.type, c.multisample)), c.text);
-  EXPECT_TRUE(log.records.empty());
   EXPECT_EQ(std::string(ShaderBuilder::GetTypeString(NodeType::Stub, false)), "UNKNOWN_TYPE");
-  EXPECT_EQ(DumpLog(log), "2 [ShaderBuilder::GetTypeString():302]: Unhandled type: 8\n");
+  EXPECT_EQ(log.Dump(), "2 [ShaderBuilder::GetTypeString():302]: Unhandled type: 8\n");
 }
 
 // ---- The reference compiler

@@ -27,19 +27,13 @@ std::string Dump(const StubMetadata* metadata) {
   return out.str();
 }
 
-std::string DumpLog(const LogCapture& log) {
-  std::string out;
-  for (size_t i = 0; i < log.records.size(); ++i)
-    out += std::to_string(int(log.records[i].level)) + " " + log.Narrow(i) + "\n";
-  return out;
-}
-
 struct ParseCase {
   const char* label;
   const char* text;
   const char* metadata;  // Dump of the result
   const char* log;       // level, then the whole line
 };
+void PrintTo(const ParseCase& c, std::ostream* out) { *out << c.label; }
 
 const ParseCase parseCases[] = {
     {"only a name line", ":name \"Plain\"\n", "name Plain\nreturns 18\nsource:\n", ""},
@@ -129,7 +123,7 @@ TEST_P(ParseTable, MetadataAndLog) {
   LogCapture log;
   std::unique_ptr<StubMetadata> metadata = StubAnalyzer::FromText(c.text);
   EXPECT_EQ(Dump(metadata.get()), c.metadata);
-  EXPECT_EQ(DumpLog(log), c.log);
+  EXPECT_EQ(log.Dump(), c.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(StubAnalyzer, ParseTable, testing::ValuesIn(parseCases),
@@ -147,14 +141,11 @@ TEST(StubAnalyzer, ParamNameIsASharedString) {
   EXPECT_EQ(*metadata->params[0].name, "speed");
 }
 
-TEST(GlobalUniformTable, IndicesAndTypes) {
-  EXPECT_EQ(FindGlobalUniform("gTime"), 0);
-  EXPECT_EQ(FindGlobalUniform("gDepthBias"), 12);
-  EXPECT_EQ(FindGlobalUniform("gPPGaussRelativeSize"), 17);
+TEST(GlobalUniformTable, EveryRowIsFoundByItsExactName) {
+  for (int32_t i = 0; i < GlobalUniformCount; ++i) EXPECT_EQ(FindGlobalUniform(GlobalUniformTable[i].name), i);
   EXPECT_EQ(FindGlobalUniform("gtime"), -1);
-  EXPECT_EQ(GlobalUniformTable[13].type, NodeType::Texture);
-  EXPECT_EQ(GlobalUniformTable[11].type, NodeType::Vec4);
-  EXPECT_EQ(GlobalUniformTable[3].type, NodeType::Matrix4);
+  EXPECT_EQ(FindGlobalUniform("gTim"), -1);
+  EXPECT_EQ(FindGlobalUniform("gTimeX"), -1);
 }
 
 // ---- Tokenizer

@@ -1,16 +1,15 @@
 #include "support/GLTestContext.h"
 
-#include <SDL2/SDL.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <ostream>
 
+#include "support/OffscreenGLContext.h"
+
 namespace {
 
-SDL_Window* window = nullptr;
-SDL_GLContext context = nullptr;
-GLuint vertexArray = 0;
+// Made by the first suite and kept for the process: see TearDownTestSuite.
+OffscreenGLContext* context = nullptr;
 std::vector<std::string> errors;
 
 bool recording = false;
@@ -88,28 +87,11 @@ void PrintTo(const GLCall& call, std::ostream* out) {
 
 void GLTestContext::SetUpTestSuite() {
   if (context) return;
-  // No X server is needed: the offscreen driver renders through EGL.
-  if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   // Mesa hands out fresh names unless told to reuse deleted ones; reuse is
   // what exposes a cache entry left holding a deleted name.
   setenv("force_gl_names_reuse", "true", 0);
-  ASSERT_EQ(SDL_Init(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
-  window = SDL_CreateWindow("GL tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  ASSERT_NE(window, nullptr) << SDL_GetError();
-  context = SDL_GL_CreateContext(window);
-  ASSERT_NE(context, nullptr) << SDL_GetError();
-  ASSERT_EQ(SDL_GL_MakeCurrent(window, context), 0) << SDL_GetError();
-
-  glewExperimental = GL_TRUE;
-  GLenum result = glewInit();
-  ASSERT_TRUE(result == GLEW_OK || result == GLEW_ERROR_NO_GLX_DISPLAY) << glewGetErrorString(result);
-  ASSERT_TRUE(GLEW_VERSION_4_5) << "needs an OpenGL 4.5 context, got " << glGetString(GL_VERSION);
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  context = new OffscreenGLContext(true);
+  ASSERT_TRUE(context->Ready()) << context->Error();
   glEnable(GL_DEBUG_OUTPUT);
   glEnable(GL_DEBUG_OUTPUT_SYNCHRONOUS);
   glDebugMessageCallback(OnDebugMessage, nullptr);
@@ -121,12 +103,12 @@ void GLTestContext::SetUpTestSuite() {
 void GLTestContext::TearDownTestSuite() {}
 
 void GLTestContext::SetUp() {
-  ASSERT_NE(context, nullptr) << "no GL context";
+  ASSERT_TRUE(context && context->Ready()) << "no GL context";
   errors.clear();
 }
 
 void GLTestContext::TearDown() {
-  if (!context) return;
+  if (!context || !context->Ready()) return;
   glFinish();
   for (const std::string& error : errors) ADD_FAILURE() << "GL error: " << error;
   errors.clear();

@@ -1,8 +1,6 @@
-// The GL test fixture: an OpenGL 4.5 core context on Mesa (llvmpipe) with no
-// visible window, made through SDL's "offscreen" video driver over EGL unless
-// SDL_VIDEODRIVER names another (e.g. x11 under Xvfb). A vertex array object is
-// bound, as the platform layer does for core profiles. A KHR_debug callback
-// collects every GL error the driver reports, and a test fails if any arrived.
+// The GL test fixture: a debug OffscreenGLContext made by the first suite and
+// kept for the process. A KHR_debug callback collects every GL error the
+// driver reports, and a test fails if any arrived.
 //
 // GLCallRecorder counts the GL calls the drawing cache guards as they reach
 // the driver: GL 1.1 exports are wrapped at link time (-Wl,--wrap=...), GLEW

@@ -32,6 +32,19 @@ class LogCapture {
     return count;
   }
   std::string Narrow(size_t i) const { return std::string(records[i].text.begin(), records[i].text.end()); }
+  // The texts of one level's records, in order.
+  std::vector<std::string> Lines(LogLevel level) const {
+    std::vector<std::string> lines;
+    for (size_t i = 0; i < records.size(); ++i)
+      if (records[i].level == level) lines.push_back(Narrow(i));
+    return lines;
+  }
+  // Every record as "level text", one a line.
+  std::string Dump() const {
+    std::string out;
+    for (size_t i = 0; i < records.size(); ++i) out += std::to_string(int(records[i].level)) + " " + Narrow(i) + "\n";
+    return out;
+  }
 
  private:
   void Receive(LogRecord record) { records.push_back({record.level, record.text}); }
