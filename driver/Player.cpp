@@ -13,6 +13,7 @@
 #include "driver/PlayerHooks.h"
 #include "driver/SizeLadder.h"
 #include "driver/Session.h"
+#include "platform/DisplayWindow.h"
 #include "platform/Signals.h"
 
 namespace {
@@ -92,7 +93,7 @@ void FitRenderSizeToDevice(Session& session, FrameLoop& loop) {
 }  // namespace
 
 int RunPlayer(const Options& options) {
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("SDL_VIDEODRIVER")) {
+  if (!DisplayAvailable()) {
     std::fprintf(stderr, "demoplayer: no display to play on; render the demo with --capture instead\n");
     return 1;
   }
@@ -146,16 +147,6 @@ int RunPlayer(const Options& options) {
     if (!session.OpenWindow(windowOptions, error)) {
       std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: %s\n",
                    error.c_str());
-      audio->Free();
-      return 1;
-    }
-    // With no display server answering, SDL falls back to its invisible
-    // off-screen driver; a demo nobody sees is a failed start unless that
-    // driver was asked for by name.
-    const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    if (session.window->Offscreen() && !(chosen && *chosen)) {
-      std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: no display server "
-                           "answered (DISPLAY or WAYLAND_DISPLAY is set but unreachable)\n");
       audio->Free();
       return 1;
     }

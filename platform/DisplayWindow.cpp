@@ -84,21 +84,16 @@ bool TakeEscapeState(WindowInputState& state, bool escapeDownNow) {
 
 namespace {
 
-bool HasDisplayServer() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 && *x11) || (wayland && *wayland);
+bool IsSet(const char* variable) {
+  const char* value = std::getenv(variable);
+  return value && *value;
 }
 
-void ChooseVideoDriver(bool offscreen) {
-  if (offscreen) {
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    return;
-  }
-  const char* chosen = std::getenv("SDL_VIDEODRIVER");
-  if (!HasDisplayServer() && !(chosen && *chosen))
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-}
+}  // namespace
+
+bool DisplayAvailable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") || IsSet("SDL_VIDEODRIVER"); }
+
+namespace {
 
 void SetContextAttributes() {
   SDL_GL_ResetAttributes();
@@ -171,9 +166,22 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
   // Our own handlers turn SIGINT/SIGTERM into a quit request; SDL's would
   // only queue an SDL_QUIT behind other events.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  ChooseVideoDriver(options.offscreen);
+  if (options.offscreen) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  } else if (!DisplayAvailable()) {
+    error = "no display to show the window on";
+    return nullptr;
+  }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = std::string("cannot start SDL video: ") + SDL_GetError();
+    return nullptr;
+  }
+  // With no display server answering, SDL falls back to its invisible
+  // off-screen driver; a window nobody sees is a failure unless that driver
+  // was asked for.
+  if (!options.offscreen && !IsSet("SDL_VIDEODRIVER") && std::string(SDL_GetCurrentVideoDriver()) == "offscreen") {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    error = "no display server answered (DISPLAY or WAYLAND_DISPLAY is set but unreachable)";
     return nullptr;
   }
   // The GL library and its driver stay loaded until the process ends: the

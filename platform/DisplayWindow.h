@@ -81,8 +81,8 @@ struct WindowOptions {
   bool vsync = true;  // adaptive where the driver offers it
   int display = 0;    // the monitor for fullscreen, counted from 0
   // No visible window: SDL's "offscreen" video driver (EGL), which needs no
-  // display server. Also chosen when neither DISPLAY nor WAYLAND_DISPLAY is set
-  // and SDL_VIDEODRIVER does not name a driver.
+  // display server. A visible window needs DisplayAvailable(), and fails when
+  // SDL could open only its off-screen driver unless SDL_VIDEODRIVER named it.
   bool offscreen = false;
 };
 
@@ -94,6 +94,10 @@ struct LetterboxRect {
 
   bool operator==(const LetterboxRect&) const = default;
 };
+
+// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY names a display
+// server, or SDL_VIDEODRIVER names the video driver to use (none of them empty).
+bool DisplayAvailable();
 
 // The size of the desktop on a display less its task bars and docks; false
 // when SDL's video cannot start or the display is not there.
