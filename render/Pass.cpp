@@ -52,8 +52,9 @@ void Pass::Operate() {
   ForgetProgram();
   watchSlots.clear();
 
-  if (!vertexSource) vertexSource = ShaderBuilder::FromStub(vertexShader.GetNode(), "vertex");
-  if (!fragmentSource) fragmentSource = ShaderBuilder::FromStub(fragmentShader.GetNode(), "fragment");
+  const ShaderLanguage language = gDrawing->GetShaderLanguage();
+  if (!vertexSource) vertexSource = ShaderBuilder::FromStub(vertexShader.GetNode(), "vertex", language);
+  if (!fragmentSource) fragmentSource = ShaderBuilder::FromStub(fragmentShader.GetNode(), "fragment", language);
   if (!fragmentSource || !vertexSource) return;
 
   Log(Info, L"[Pass::Operate():79]: ", "Building render pipeline...");

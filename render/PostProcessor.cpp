@@ -33,7 +33,7 @@ PostProcessor::PostProcessor(StubLibrary& library) {
       {&horizontalFirst, "postproc-gaussianblur-horizontal-first"},
       {&horizontal, "postproc-gaussianblur-horizontal"},
       {&vertical, "postproc-gaussianblur-vertical"},
-      {&blend, "postproc-gaussianblur-blend"},
+      {&blend, BlendStubName()},
   };
   for (auto [pass, stubName] : passes) {
     pass->vertexShader.Connect(vertexStub);
@@ -49,6 +49,10 @@ PostProcessor::PostProcessor(StubLibrary& library) {
 
 PostProcessor::~PostProcessor() {
   if (gResourceManager) gResourceManager->DestroyVertexBuffer(quad);
+}
+
+const char* PostProcessor::BlendStubName() {
+  return RenderTarget::ResolvesScene() ? "postproc-gaussianblur-blend-web" : "postproc-gaussianblur-blend";
 }
 
 int32_t PostProcessor::DownsampleLevels(int32_t width) {
@@ -95,6 +99,12 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
   int32_t levels = DownsampleLevels(w);
 
   uint32_t source = renderTarget.sceneFramebuffer;
+  Texture* sharp = renderTarget.colorTexture;
+  if (renderTarget.resolveFramebuffer) {
+    gDrawing->BlitFramebuffer(source, renderTarget.resolveFramebuffer, w, h, w, h);
+    source = renderTarget.resolveFramebuffer;
+    sharp = renderTarget.resolvedColorTexture;
+  }
   int32_t sourceWidth = w, sourceHeight = h;
   int32_t width = w, height = h;
   int t = 0;
@@ -119,7 +129,7 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
     globals.gPPGaussRelativeSize = vec2{relativeSize.x * scale.x, relativeSize.y * scale.y};
     globals.gPPGaussPixelSize = vec2{pixelSize.x * scale.x, pixelSize.y * scale.y};
   };
-  globals.gGBufferSourceA = renderTarget.colorTexture;
+  globals.gGBufferSourceA = sharp;
 
   for (int k = 0; k < 20; ++k) {
     gDrawing->SetFramebuffer(renderTarget.blurFramebuffers[t]);

@@ -4,7 +4,9 @@
 // scene with the blur into the output framebuffer. gPPGaussPixelSize and
 // gPPGaussRelativeSize always describe the texture gPPGauss names: one texel,
 // and the corner the image covers. The shaders are the five
-// "postproc-*" stubs of the stub library.
+// "postproc-*" stubs of the stub library; where the render target resolves
+// the scene first (RenderTarget::ResolvesScene), the blend pass is
+// "postproc-gaussianblur-blend-web", which reads the resolved copy.
 //
 // Ownership: one instance (gPostProcessor), created once the stub library is
 // filled, deleted first at graphics tear-down. It owns its passes and quad.
@@ -29,6 +31,8 @@ class PostProcessor {
 
   void Run(RenderTarget& renderTarget, GlobalUniforms& globals);
 
+  // The blend pass's stub for the current drawing object.
+  static const char* BlendStubName();
   // ceil(log2(width / 256)) + 1, at least 1.
   static int32_t DownsampleLevels(int32_t width);
   // The size blur texture index (0 or 1) needs for a width x height target.

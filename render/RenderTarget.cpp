@@ -19,6 +19,10 @@ void RenderTarget::Resize(vec2 newSize) {
   depthTexture = gResourceManager->CreateRenderTargetTexture(width, height, Depth32F, true);
   colorTexture = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, true);
   sceneFramebuffer = gDrawing->CreateFramebuffer(depthTexture->handle, colorTexture->handle, false, true);
+  if (ResolvesScene()) {
+    resolvedColorTexture = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, false);
+    resolveFramebuffer = gDrawing->CreateFramebuffer(0, resolvedColorTexture->handle, false, false);
+  }
   for (int i = 0; i < 2; ++i) {
     int32_t blurWidth = 0, blurHeight = 0;
     PostProcessor::BlurTextureSize(i, width, height, blurWidth, blurHeight);
@@ -27,12 +31,16 @@ void RenderTarget::Resize(vec2 newSize) {
   }
 }
 
+bool RenderTarget::ResolvesScene() { return gDrawing->GetShaderLanguage() == ShaderLanguage::GlslEs300; }
+
 void RenderTarget::Release() {
   if (sceneFramebuffer) gDrawing->DestroyFramebuffer(sceneFramebuffer);
   gResourceManager->DestroyTexture(depthTexture);
   gResourceManager->DestroyTexture(colorTexture);
-  sceneFramebuffer = 0;
-  depthTexture = colorTexture = nullptr;
+  if (resolveFramebuffer) gDrawing->DestroyFramebuffer(resolveFramebuffer);
+  gResourceManager->DestroyTexture(resolvedColorTexture);
+  sceneFramebuffer = resolveFramebuffer = 0;
+  depthTexture = colorTexture = resolvedColorTexture = nullptr;
   for (int i = 0; i < 2; ++i) {
     if (blurFramebuffers[i]) gDrawing->DestroyFramebuffer(blurFramebuffers[i]);
     gResourceManager->DestroyTexture(blurTextures[i]);

@@ -4,6 +4,10 @@
 // post-processing uses (PostProcessor::BlurTextureSize). Post-processing writes the final
 // image to the output framebuffer: the window (0) unless the player renders
 // off-screen or letterboxes, in which case it points elsewhere.
+//
+// Where shaders cannot sample a multisampled image (GLSL ES 3.00 has no
+// sampler2DMS), a single-sampled RGBA16F copy of the scene's size is kept
+// too: post-processing resolves the scene into it and the blend pass reads it.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +33,17 @@ class RenderTarget {
 
   void SetOutputFramebuffer(uint32_t framebuffer) { outputFramebuffer = framebuffer; }
 
+  // Whether the drawing object needs the resolved copy.
+  static bool ResolvesScene();
+
   Texture* blurTextures[2] = {nullptr, nullptr};
   uint32_t blurFramebuffers[2] = {0, 0};
   uint32_t sceneFramebuffer = 0;
   Texture* depthTexture = nullptr;
   Texture* colorTexture = nullptr;
   uint32_t outputFramebuffer = 0;
+  Texture* resolvedColorTexture = nullptr;  // only where ResolvesScene()
+  uint32_t resolveFramebuffer = 0;
 
  private:
   vec2 size{0, 0};

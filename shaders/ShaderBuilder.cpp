@@ -26,12 +26,13 @@ bool IsStub(const Node* node) { return node->GetType() == NodeType::Stub; }
 
 }  // namespace
 
-std::unique_ptr<ShaderSource> ShaderBuilder::FromStub(StubNode* stub, const std::string& prefix) {
+std::unique_ptr<ShaderSource> ShaderBuilder::FromStub(StubNode* stub, const std::string& prefix,
+                                                      ShaderLanguage language) {
   if (!stub) {
     Log(Error, L"[ShaderBuilder::FromStub():6]: ", "stub is nullptr");
     return nullptr;
   }
-  ShaderBuilder builder(stub, prefix);
+  ShaderBuilder builder(stub, prefix, language);
   auto result = std::make_unique<ShaderSource>();
   result->inputs = std::move(builder.inputs);
   result->outputs = std::move(builder.outputs);
@@ -41,7 +42,8 @@ std::unique_ptr<ShaderSource> ShaderBuilder::FromStub(StubNode* stub, const std:
   return result;
 }
 
-ShaderBuilder::ShaderBuilder(StubNode* stub, const std::string& prefix) : prefix(prefix) {
+ShaderBuilder::ShaderBuilder(StubNode* stub, const std::string& prefix, ShaderLanguage language)
+    : prefix(prefix) {
   const StubMetadata* metadata = stub->GetMetadata();
   if (!metadata) {
     Log(Error, L"[ShaderBuilder::ShaderBuilder():19]: ", "stub has no metadata.");
@@ -54,7 +56,7 @@ ShaderBuilder::ShaderBuilder(StubNode* stub, const std::string& prefix) : prefix
     for (Node* node : nodeList)
       if (IsStub(node)) CollectStubMetadata(static_cast<StubNode*>(node));
     CollectValueUniforms();
-    WriteLine("#version 450 core");
+    GenerateVersion(language);
     GenerateSourceHeader();
     GenerateSourceFunctions();
     GenerateSourceMain();
@@ -156,6 +158,19 @@ void ShaderBuilder::CollectValueUniforms() {
         ShaderUniform{node->GetType(), NamesOf(node).variableName, node, NotAGlobal, false});
     (node->GetType() == NodeType::Texture ? samplers : uniforms).push_back(std::move(uniform));
   }
+}
+
+// ES has no default float precision in fragment shaders, and samplers
+// default to lowp, which may clamp the half-float targets' bright values.
+void ShaderBuilder::GenerateVersion(ShaderLanguage language) {
+  if (language == ShaderLanguage::Glsl450) {
+    WriteLine("#version 450 core");
+    return;
+  }
+  WriteLine("#version 300 es");
+  WriteLine("precision highp float;");
+  WriteLine("precision highp int;");
+  WriteLine("precision highp sampler2D;");
 }
 
 void ShaderBuilder::GenerateSourceHeader() {

@@ -1,11 +1,13 @@
-// Generates the GLSL 4.50 text of one shader stage from a graph of stub
-// nodes. Starting at one stub node it collects every node feeding it through
+// Generates the text of one shader stage from a graph of stub nodes, in
+// GLSL 4.50 or GLSL ES 3.00 (the language the drawing object takes): the same
+// body after a version line, and for ES default precisions. Starting at one stub node it collects every node feeding it through
 // parameter slots (dependencies first), names them ("_func_%d"/"_var_%d" for
 // stubs, "<prefix>_uniform_%d" for value nodes), declares inputs, outputs,
 // uniforms and samplers, wraps each stub's body in its SHADER define and
 // calls the stub functions from main in dependency order.
 //
-//   std::unique_ptr<ShaderSource> vertex = ShaderBuilder::FromStub(stub, "vertex");
+//   std::unique_ptr<ShaderSource> vertex =
+//       ShaderBuilder::FromStub(stub, "vertex", gDrawing->GetShaderLanguage());
 //
 // A broken graph is logged and still yields a result whose text is cut where
 // the build stopped (it will not compile). Two stubs of one stage declaring
@@ -19,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/ShaderLanguage.h"
 #include "shaders/ShaderSource.h"
 
 class StubNode;
@@ -26,9 +29,10 @@ class StubNode;
 class ShaderBuilder {
  public:
   // nullptr (logged) when no stub is given.
-  static std::unique_ptr<ShaderSource> FromStub(StubNode* stub, const std::string& prefix);
+  static std::unique_ptr<ShaderSource> FromStub(StubNode* stub, const std::string& prefix,
+                                                 ShaderLanguage language = ShaderLanguage::Glsl450);
 
-  ShaderBuilder(StubNode* stub, const std::string& prefix);
+  ShaderBuilder(StubNode* stub, const std::string& prefix, ShaderLanguage language = ShaderLanguage::Glsl450);
 
   static const char* GetTypeString(NodeType type, bool multisample);
 
@@ -43,6 +47,7 @@ class ShaderBuilder {
   void AssignNames();
   void CollectStubMetadata(StubNode* stub);
   void CollectValueUniforms();
+  void GenerateVersion(ShaderLanguage language);
   void GenerateSourceHeader();
   void GenerateSourceFunctions();
   void GenerateSourceMain();

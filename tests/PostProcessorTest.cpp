@@ -289,3 +289,38 @@ TEST_F(PostProcessorTest, MissingStubsLeaveNothingReady) {
   EXPECT_EQ(drawing->Count("SetFramebuffer"), 0u);
   EXPECT_EQ(drawing->Count("CreateShaderFromSource"), 0u);
 }
+
+// GLSL ES 3.00 cannot sample the multisampled scene: the target keeps a
+// single-sampled copy, post-processing resolves into it before the chain, and
+// the blend pass is the web stub reading that copy.
+TEST_F(PostProcessorTest, OnAnEsDrawingObjectTheSceneIsResolvedFirstAndTheWebBlendReadsTheCopy) {
+  delete gPostProcessor;
+  drawing->language = ShaderLanguage::GlslEs300;
+  gStubLibrary->AddStub("postproc-gaussianblur-blend-web", ReadStub("postproc-gaussianblur-blend-web"));
+  gPostProcessor = new PostProcessor(*gStubLibrary);
+  EXPECT_EQ(gPostProcessor->blend.fragmentShader.GetNode(), gStubLibrary->GetStub("postproc-gaussianblur-blend-web"));
+  RenderTarget target(vec2{640, 360});
+  ASSERT_NE(target.resolvedColorTexture, nullptr);
+  EXPECT_FALSE(target.resolvedColorTexture->multisample);
+  EXPECT_EQ(target.resolvedColorTexture->width, 640);
+  EXPECT_EQ(target.resolvedColorTexture->height, 360);
+  ASSERT_NE(target.resolveFramebuffer, 0u);
+  ASSERT_TRUE(gPostProcessor->Prepare());
+  for (const DrawingCall& call : drawing->CallsOf("CreateShaderFromSource"))
+    EXPECT_EQ(call.text.rfind("#version 300 es\n", 0), 0u) << call.text;
+  EXPECT_NE(drawing->CallsOf("CreateShaderFromSource").back().text.find("uniform sampler2D gGBufferSourceA;"),
+            std::string::npos);
+  drawing->calls.clear();
+
+  GlobalUniforms globals;
+  gPostProcessor->Run(target, globals);
+  std::vector<DrawingCall> blits = drawing->CallsOf("BlitFramebuffer");
+  ASSERT_EQ(blits.size(), 4u);  // the resolve, then the chain's three at 640 wide
+  EXPECT_EQ(blits[0].arguments, (std::vector<int64_t>{target.sceneFramebuffer, target.resolveFramebuffer, 640, 360,
+                                                      640, 360}));
+  EXPECT_EQ(blits[1].arguments, (std::vector<int64_t>{target.resolveFramebuffer, target.blurFramebuffers[0], 640,
+                                                      360, 640, 360}));
+  EXPECT_EQ(globals.gGBufferSourceA, target.resolvedColorTexture);
+  const DrawingCall blendScene = drawing->CallsOf("SetTexture").back();
+  EXPECT_EQ(blendScene.arguments, (std::vector<int64_t>{SceneLocation, target.resolvedColorTexture->handle, 1, 0}));
+}

@@ -118,6 +118,20 @@ void main() {
 )");
 }
 
+// For OpenGL ES 3.0 / WebGL 2 only the lines before the body differ: the
+// version and the default precisions (none for floats in fragment shaders,
+// lowp for samplers otherwise).
+TEST_F(ShaderBuilderTest, EsTextIsTheSameBodyAfterTheEsVersionAndPrecisions) {
+  StubNode* shade = Stub(shadeText);
+  Link(shade, "brightness", Value<FloatNode>(0.75f));
+  const std::string desktop = ShaderBuilder::FromStub(shade, "fragment")->text;
+  const std::string es = ShaderBuilder::FromStub(shade, "fragment", ShaderLanguage::GlslEs300)->text;
+  const std::string desktopVersion = "#version 450 core\n";
+  ASSERT_EQ(desktop.rfind(desktopVersion, 0), 0u);
+  EXPECT_EQ(es, "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2D;\n" +
+                    desktop.substr(desktopVersion.size()));
+}
+
 TEST_F(ShaderBuilderTest, StubFeedingAFloatParameter) {
   StubNode* pulse = Stub(":name \"Pulse\"\n:returns float\nSHADER { return 0.5; }\n");
   StubNode* main = Stub(":name \"Main\"\n:returns vec4\n:param float amount\nSHADER { return vec4(amount); }\n");
@@ -364,8 +378,9 @@ class ShaderBuilderCompileTest : public ShaderBuilderTest {
     if (std::system("command -v glslangValidator >/dev/null 2>&1") != 0)
       GTEST_SKIP() << "glslangValidator (glslang-tools) is not installed";
   }
-  void ExpectValid(StubNode* stub, const char* prefix, const char* stage) {
-    std::unique_ptr<ShaderSource> source = ShaderBuilder::FromStub(stub, prefix);
+  void ExpectValid(StubNode* stub, const char* prefix, const char* stage,
+                   ShaderLanguage language = ShaderLanguage::Glsl450) {
+    std::unique_ptr<ShaderSource> source = ShaderBuilder::FromStub(stub, prefix, language);
     ASSERT_TRUE(source);
     std::string report;
     EXPECT_EQ(Validate(source->text, stage, report), 0) << report << "\n" << source->text;
@@ -386,6 +401,7 @@ SHADER {
 }
 )");
   ExpectValid(transform, "vertex", "vert");
+  ExpectValid(transform, "vertex", "vert", ShaderLanguage::GlslEs300);
 }
 
 TEST_F(ShaderBuilderCompileTest, TexturedFragmentFedByAnotherStub) {
@@ -415,6 +431,7 @@ SHADER {
   Link(textured, "diffuse", Value<TextureNode>());
   Link(textured, "brightness", pulse);
   ExpectValid(textured, "fragment", "frag");
+  ExpectValid(textured, "fragment", "frag", ShaderLanguage::GlslEs300);
 }
 
 TEST_F(ShaderBuilderCompileTest, PostProcessingFragment) {

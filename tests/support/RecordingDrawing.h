@@ -42,6 +42,9 @@ class RecordingDrawing : public DrawingAPI {
   bool failShaders = false;
   // When false, nothing is recorded (benchmarks of the layers above).
   bool recording = true;
+  // What GetShaderLanguage reports: the ES one makes the layers above take
+  // the paths of the ES backend.
+  ShaderLanguage language = ShaderLanguage::Glsl450;
 
   std::vector<DrawingCall> calls;
   // Storage of every live vertex and index buffer.
@@ -66,6 +69,7 @@ class RecordingDrawing : public DrawingAPI {
   }
 
   void ResetState() override { Record("ResetState", {}); }
+  ShaderLanguage GetShaderLanguage() const override { return language; }
 
   std::unique_ptr<ShaderProgram> CreateShaderFromSource(const char* vertexSource,
                                                         const char* fragmentSource) override {
