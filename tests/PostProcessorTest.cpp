@@ -296,7 +296,6 @@ TEST_F(PostProcessorTest, MissingStubsLeaveNothingReady) {
 TEST_F(PostProcessorTest, OnAnEsDrawingObjectTheSceneIsResolvedFirstAndTheWebBlendReadsTheCopy) {
   delete gPostProcessor;
   drawing->language = ShaderLanguage::GlslEs300;
-  gStubLibrary->AddStub("postproc-gaussianblur-blend-web", ReadStub("postproc-gaussianblur-blend-web"));
   gPostProcessor = new PostProcessor(*gStubLibrary);
   EXPECT_EQ(gPostProcessor->blend.fragmentShader.GetNode(), gStubLibrary->GetStub("postproc-gaussianblur-blend-web"));
   RenderTarget target(vec2{640, 360});
