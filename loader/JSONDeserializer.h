@@ -9,6 +9,10 @@
 // "nodes" array), one record (no node is made for it), or one member, slot
 // entry or link. Messages name records by their index in "nodes", from 0.
 //
+// The record passes are in JSONDeserializer.cpp, the class payload readers in
+// PayloadReaders.cpp and the typed reads of JSON values they share in
+// JSONReads.h.
+//
 // Ownership: the loader owns none of the nodes it creates; it hands them all
 // to the returned Document as its members (UnloadDocument destroys them).
 #pragma once
@@ -34,15 +38,6 @@ class ValueSlot;
 // "Document" record.
 Document* LoadDocument(const char* text);
 
-// What is wrong with a JSON value, or nullptr when it was read.
-using Problem = const char*;
-
-// Vector objects: number members "x", "y" (, "z" (, "w")); extra members are
-// ignored. On a problem the output is left unchanged.
-Problem DeserializeVec2(const rapidjson::Value& object, vec2& out);
-Problem DeserializeVec3(const rapidjson::Value& object, vec3& out);
-Problem DeserializeVec4(const rapidjson::Value& object, vec4& out);
-
 class JSONDeserializer {
  public:
   // Parses the text and runs both passes; everything happens here.
@@ -55,9 +50,8 @@ class JSONDeserializer {
  private:
   void DeserializeRecord(const rapidjson::Value& record);
   void DeserializePayload(const rapidjson::Value& record, Node* node);
-  void DeserializeFloatNode(const rapidjson::Value& record, FloatNode* node);
-  void DeserializeVec3Node(const rapidjson::Value& record, Vec3Node* node);
-  void DeserializeVec4Node(const rapidjson::Value& record, Vec4Node* node);
+  template <NodeType Kind>
+  void DeserializeValueNode(const rapidjson::Value& record, StaticValueNode<Kind>* node, const wchar_t* location);
   void DeserializeSplineNode(const rapidjson::Value& record, SSpline* spline);
   void DeserializeTextureNode(const rapidjson::Value& record, TextureNode* node);
   void DeserializeStaticMeshNode(const rapidjson::Value& record, StaticMeshNode* node);

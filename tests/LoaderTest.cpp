@@ -5,10 +5,9 @@
 #include <string>
 #include <vector>
 
-#include <rapidjson/document.h>
-
-#include "nodes/ValueSlot.h"
 #include "loader/JSONDeserializer.h"
+#include "loader/JSONReads.h"
+#include "nodes/ValueSlot.h"
 #include "nodes/CameraNode.h"
 #include "nodes/SSpline.h"
 #include "nodes/SceneTime.h"
@@ -321,14 +320,14 @@ TEST(LoaderVectors, VectorObjectsNeedEveryComponentAndIgnoreExtras) {
   vec2 v2{9, 9};
   vec3 v3{9, 9, 9};
   vec4 v4{9, 9, 9, 9};
-  EXPECT_EQ(DeserializeVec2(json[0], v2), nullptr);
-  EXPECT_EQ(DeserializeVec3(json[0], v3), nullptr);
-  EXPECT_EQ(DeserializeVec4(json[0], v4), nullptr);
+  EXPECT_EQ(ReadValue(json[0], v2), nullptr);
+  EXPECT_EQ(ReadValue(json[0], v3), nullptr);
+  EXPECT_EQ(ReadValue(json[0], v4), nullptr);
   EXPECT_EQ(v2, (vec2{1, 2.5f}));
   EXPECT_EQ(v3.z, -3.0f);
   EXPECT_EQ(v4.w, 4.0f);
-  EXPECT_STREQ(DeserializeVec3(json[1], v3), "has no number \"y\"");
-  EXPECT_STREQ(DeserializeVec2(json[2], v2), "is not an object");
+  EXPECT_STREQ(ReadValue(json[1], v3), "has no number \"y\"");
+  EXPECT_STREQ(ReadValue(json[2], v2), "is not an object");
   EXPECT_EQ(v2, (vec2{1, 2.5f}));  // unchanged on a problem
 }
 
