@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-OffscreenGLContext::OffscreenGLContext(bool debug) {
+OffscreenGLContext::OffscreenGLContext(bool debug, Api api) {
   // No X server is needed: the offscreen driver renders through EGL.
   if (!std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
@@ -13,10 +13,11 @@ OffscreenGLContext::OffscreenGLContext(bool debug) {
     return;
   }
   videoStarted = true;
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  if (debug) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_DEBUG_FLAG);
+  const bool es = api == Api::OpenGLES3;
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, es ? 3 : 4);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 5);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, debug ? SDL_GL_CONTEXT_DEBUG_FLAG : 0);
   SDL_Window* sdlWindow = SDL_CreateWindow("GL tests", 0, 0, 64, 64, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   window = sdlWindow;
   if (!sdlWindow) {
@@ -24,28 +25,36 @@ OffscreenGLContext::OffscreenGLContext(bool debug) {
     return;
   }
   context = SDL_GL_CreateContext(sdlWindow);
+  SDL_GL_ResetAttributes();  // a context made later asks for its own
   if (!context) {
     error = std::string("SDL_GL_CreateContext: ") + SDL_GetError();
     return;
   }
-  if (SDL_GL_MakeCurrent(sdlWindow, context) != 0) {
-    error = std::string("SDL_GL_MakeCurrent: ") + SDL_GetError();
+  if (!MakeCurrent()) return;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  if (es ? std::string(version ? version : "").rfind("OpenGL ES 3", 0) != 0 : !GLEW_VERSION_4_5) {
+    error = std::string("needs an OpenGL ") + (es ? "ES 3" : "4.5") + " context, got " + (version ? version : "none");
     return;
+  }
+  if (es) return;  // ES 3.0 draws with the default vertex array, as WebGL 2 does
+  GLuint vertexArray = 0;
+  glGenVertexArrays(1, &vertexArray);
+  glBindVertexArray(vertexArray);
+}
+
+bool OffscreenGLContext::MakeCurrent() {
+  if (SDL_GL_MakeCurrent(static_cast<SDL_Window*>(window), context) != 0) {
+    error = std::string("SDL_GL_MakeCurrent: ") + SDL_GetError();
+    return false;
   }
   glewExperimental = GL_TRUE;
   // Without an X display GLEW's GLX part fails; the GL entry points are set.
   GLenum result = glewInit();
   if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY) {
     error = std::string("glewInit: ") + reinterpret_cast<const char*>(glewGetErrorString(result));
-    return;
+    return false;
   }
-  if (!GLEW_VERSION_4_5) {
-    error = std::string("needs an OpenGL 4.5 context, got ") + reinterpret_cast<const char*>(glGetString(GL_VERSION));
-    return;
-  }
-  GLuint vertexArray = 0;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
+  return true;
 }
 
 OffscreenGLContext::~OffscreenGLContext() {
