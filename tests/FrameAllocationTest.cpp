@@ -1,7 +1,8 @@
 // A frame of the shipped demo, once everything is loaded and built, must not
 // touch the heap: every C++ allocation made while rendering is counted. The
 // recording drawing object stands in for the device, since a GL driver (LLVM
-// in llvmpipe) allocates on its own account.
+// in llvmpipe) allocates on its own account; it takes either shading
+// language, so the ES path (resolve blit, web blend stub) is counted too.
 #include <gtest/gtest.h>
 
 #include "driver/Timeline.h"
@@ -14,11 +15,12 @@
 #include "support/NodeTracker.h"
 #include "support/RecordingGraphics.h"
 
-class FrameAllocationTest : public RecordingGraphicsTest {
+class FrameAllocationTest : public RecordingGraphicsTest, public testing::WithParamInterface<ShaderLanguage> {
  protected:
   void SetUp() override {
     RecordingGraphicsTest::SetUp();
     drawing->recording = false;
+    drawing->language = GetParam();
   }
   void TearDown() override {
     for (Node* node : tracker.Nodes())
@@ -40,7 +42,7 @@ class FrameAllocationTest : public RecordingGraphicsTest {
   uint32_t output = 0;
 };
 
-TEST_F(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
+TEST_P(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
   gDrawing->ResetState();
   LoadStubs();
   ASSERT_TRUE(gPostProcessor->Prepare());
@@ -58,3 +60,9 @@ TEST_F(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
     EXPECT_EQ(AllocationCounter::Stop(), 0u) << "frames from " << start << " s";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, FrameAllocationTest,
+                         testing::Values(ShaderLanguage::Glsl450, ShaderLanguage::GlslEs300),
+                         [](const testing::TestParamInfo<ShaderLanguage>& info) {
+                           return info.param == ShaderLanguage::Glsl450 ? "Desktop" : "ES";
+                         });
