@@ -112,13 +112,6 @@ bool MusicUsable() {
   return false;
 }
 
-// The demo's length as Timeline::Build adds it up, known before anything loads.
-float DemoLength() {
-  float total = 0;
-  for (const TimelineDocument& document : kTimelineDocuments) total += document.duration;
-  return total;
-}
-
 }  // namespace
 
 int RunFrame(const Options& options) {

@@ -33,14 +33,6 @@ bool ParseInt(const char* text, int low, int high, int& out) {
   return true;
 }
 
-bool ParseSize(const char* text, int& width, int& height) {
-  if (!text) return false;
-  const char* x = std::strchr(text, 'x');
-  if (!x) return false;
-  std::string w(text, x);
-  return ParseInt(w.c_str(), 16, 8192, width) && ParseInt(x + 1, 16, 8192, height);
-}
-
 // The modes an option changes, as bits.
 enum ModeBits : unsigned { Play = 1, Frame = 2, Capture = 4, Check = 8, Rendering = Play | Frame | Capture | Check };
 
@@ -128,7 +120,7 @@ bool ApplyValue(int id, const char* value, Options& options, std::string& why) {
       why = " (WxH, each from 16 to 8192)";
       options.sizeGiven = true;
       return ParseSize(value, options.width, options.height);
-    case kStart: why = " (seconds from 0)"; return ParseFloat(value, options.start) && options.start >= 0;
+    case kStart: why = " (seconds from 0)"; return ParseSeconds(value, options.start);
     case kVsync:
       why = " (on or off)";
       options.vsync = std::strcmp(value, "on") == 0;
@@ -136,12 +128,12 @@ bool ApplyValue(int id, const char* value, Options& options, std::string& why) {
     case kDisplay: why = " (a monitor number from 0)"; return ParseInt(value, 0, 63, options.display);
     case kAudioDevice: options.audioDevice = value; return *value != 0;
     case kVolume: why = " (0 to 100)"; return ParseInt(value, 0, 100, options.volume);
-    case kFrame: why = " (seconds from 0)"; return ParseFloat(value, options.frameTime) && options.frameTime >= 0;
+    case kFrame: why = " (seconds from 0)"; return ParseSeconds(value, options.frameTime);
     case kOut: options.out = value; return *value != 0;
     case kCapture: options.capture = value; return *value != 0;
     case kFps: why = " (a whole number from 1 to 240)"; return ParseInt(value, 1, 240, options.fps);
-    case kFrom: why = " (seconds from 0)"; return ParseFloat(value, options.from) && options.from >= 0;
-    case kTo: why = " (seconds from 0)"; return ParseFloat(value, options.to) && options.to >= 0;
+    case kFrom: why = " (seconds from 0)"; return ParseSeconds(value, options.from);
+    case kTo: why = " (seconds from 0)"; return ParseSeconds(value, options.to);
     default: return false;
   }
 }
@@ -153,6 +145,16 @@ std::string FormatSeconds(float seconds) {
 }
 
 }  // namespace
+
+bool ParseSize(const char* text, int& width, int& height) {
+  if (!text) return false;
+  const char* x = std::strchr(text, 'x');
+  if (!x) return false;
+  std::string w(text, x);
+  return ParseInt(w.c_str(), 16, 8192, width) && ParseInt(x + 1, 16, 8192, height);
+}
+
+bool ParseSeconds(const char* text, float& seconds) { return ParseFloat(text, seconds) && seconds >= 0; }
 
 bool IsVideoFile(const std::string& path) {
   return path.ends_with(".mp4") || path.ends_with(".mkv") || path.ends_with(".webm");

@@ -39,5 +39,9 @@ struct Options {
 // --start and --from.
 bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& options, std::string& error);
 const char* Usage();
+// The values --size and the time options take (also the web page's): "WxH"
+// with each from 16 to 8192, and seconds from 0.
+bool ParseSize(const char* text, int& width, int& height);
+bool ParseSeconds(const char* text, float& seconds);
 // A --capture target that is a video file (.mp4, .mkv, .webm) rather than a folder of PNGs.
 bool IsVideoFile(const std::string& path);

@@ -18,6 +18,12 @@ const TimelineDocument kTimelineDocuments[3] = {
     {L"end.grf", 31.0f},
 };
 const wchar_t* const kMusicFile = L"ilyen.mp3";
+
+float DemoLength() {
+  float total = 0;  // accumulated in float in table order, as Build does
+  for (const TimelineDocument& document : kTimelineDocuments) total += document.duration;
+  return total;
+}
 const wchar_t* const kStubFolder = L"engine/";
 const wchar_t* const kStubPattern = L"*.shader";
 

@@ -24,6 +24,8 @@ struct TimelineDocument {
 // (see DataFolder.h).
 extern const TimelineDocument kTimelineDocuments[3];
 extern const wchar_t* const kMusicFile;
+// The demo's length as Timeline::Build adds it up, known before anything loads.
+float DemoLength();
 extern const wchar_t* const kStubFolder;
 extern const wchar_t* const kStubPattern;
 

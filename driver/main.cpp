@@ -13,12 +13,6 @@
 
 namespace {
 
-float DemoLength() {
-  float total = 0;  // accumulated in float in table order, as the timeline does
-  for (const TimelineDocument& document : kTimelineDocuments) total += document.duration;
-  return total;
-}
-
 // Chooses the data folder before any window opens; false after telling the
 // user where it looked.
 bool SetUpDataFolder(const Options& options) {

@@ -17,11 +17,6 @@ constexpr uint64_t BytesPerFrame = 4;  // 16-bit stereo
 
 }  // namespace
 
-uint64_t SecondsToStereo16Bytes(double seconds, int rate) {
-  if (!(seconds >= 0.0) || rate <= 0) return AudioBackend::InvalidPosition;
-  return static_cast<uint64_t>(std::floor(seconds * rate)) * BytesPerFrame;
-}
-
 AudioBackendSDL::AudioBackendSDL(bool silent) : silent_(silent) {}
 
 AudioBackendSDL::~AudioBackendSDL() {

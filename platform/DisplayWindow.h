@@ -126,6 +126,10 @@ struct WindowInputState {
 // so a press behind a queue of mouse motion still ends the next frame.
 void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event);
 
+// The player's key (besides Escape) for a browser's KeyboardEvent.key value;
+// false for any other.
+bool KeyFromDomKey(const char* domKey, Key& key);
+
 // Takes the oldest queued key press; false when there is none.
 bool TakeKeyPress(WindowInputState& state, KeyPress& press);
 

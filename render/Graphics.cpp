@@ -1,11 +1,20 @@
 #include "render/Graphics.h"
 
+#ifdef __EMSCRIPTEN__
+#include "drawing/DrawingGLES.h"
+#else
 #include "drawing/DrawingOpenGL.h"
+#endif
 #include "drawing/ResourceManager.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
+// The one place that picks the backend: the browser offers WebGL 2 only.
+#ifdef __EMSCRIPTEN__
+bool InitGraphics() { return InitGraphics(new DrawingGLES()); }
+#else
 bool InitGraphics() { return InitGraphics(new DrawingOpenGL()); }
+#endif
 
 bool InitGraphics(DrawingAPI* drawing) {
   gDrawing = drawing;

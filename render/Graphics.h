@@ -5,7 +5,8 @@
 
 class DrawingAPI;
 
-// Makes DrawingOpenGL, the resource manager and an empty stub library.
+// Makes the drawing object (DrawingOpenGL; DrawingGLES in the browser), the
+// resource manager and an empty stub library.
 bool InitGraphics();
 // The same with a given drawing object (tests use a recording one); the
 // graphics layer takes ownership.

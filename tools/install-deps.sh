@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and playing the demo need; with
-# --tests also the test toolchain (compilers for the sanitizer and fuzzer
-# builds, GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools).
+# --web what building the web version needs (Emscripten); with --tests also
+# the test toolchain (compilers for the sanitizer and fuzzer builds,
+# GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools, and
+# Emscripten and Chromium for the web page's test).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -11,13 +13,15 @@ packages=(
 )
 case "${1:-}" in
   "") ;;
+  --web) packages+=(emscripten python3) ;;
   --tests)
     packages+=(
       clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev
+      emscripten chromium
     ) ;;
-  *) echo "usage: tools/install-deps.sh [--tests]" >&2; exit 2 ;;
+  *) echo "usage: tools/install-deps.sh [--web | --tests]" >&2; exit 2 ;;
 esac
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,20 @@
+// The web page's URL parameters: "?size=WxH" (canvas and render size; default
+// the browser window's), "?t=SECONDS" (render that one frame, as --frame does,
+// then stop), "?start=SECONDS" (play from there, as --start does). Values
+// follow the command line's rules.
+#pragma once
+
+#include <string>
+
+struct PageParameters {
+  int width = 0, height = 0;  // 0: the browser window's size
+  bool frameGiven = false;    // t=
+  float frameTime = 0;        // seconds
+  float start = 0;            // seconds
+};
+
+// Reads a query string ("?size=640x360&t=12", with or without the "?",
+// percent-escapes decoded); false with one message naming the parameter in
+// error for an unknown, repeated or bad parameter, t together with start, or
+// a start past the end of the demo.
+bool ParsePageParameters(const std::string& query, float demoLength, PageParameters& parameters, std::string& error);

@@ -1,0 +1,88 @@
+#include "platform/web/CanvasWindow.h"
+
+#include <emscripten/html5.h>
+
+#include <cstring>
+#include <iterator>
+
+namespace {
+
+const char* const kCanvas = "#canvas";
+
+}  // namespace
+
+std::unique_ptr<CanvasWindow> CanvasWindow::Create(int width, int height, bool keepPicture, std::string& error) {
+  std::unique_ptr<CanvasWindow> window(new CanvasWindow());
+  window->width_ = width;
+  window->height_ = height;
+  emscripten_set_canvas_element_size(kCanvas, width, height);
+  EmscriptenWebGLContextAttributes attributes;
+  emscripten_webgl_init_context_attributes(&attributes);
+  attributes.majorVersion = 2;
+  attributes.minorVersion = 0;
+  attributes.alpha = EM_FALSE;
+  attributes.depth = EM_FALSE;
+  attributes.stencil = EM_FALSE;
+  attributes.antialias = EM_FALSE;
+  attributes.preserveDrawingBuffer = keepPicture ? EM_TRUE : EM_FALSE;
+  attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
+  window->context_ = static_cast<int>(emscripten_webgl_create_context(kCanvas, &attributes));
+  if (window->context_ <= 0) {
+    error = "this browser offers no WebGL 2 context";
+    return nullptr;
+  }
+  emscripten_webgl_make_context_current(window->context_);
+  // Keys go to the page, wherever the focus is; the release only gives a
+  // deferred fullscreen request its gesture.
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window.get(), EM_TRUE,
+                                  [](int type, const EmscriptenKeyboardEvent* event, void* self) -> EM_BOOL {
+                                    return KeyDown(type, event, self);
+                                  });
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE,
+                                [](int, const EmscriptenKeyboardEvent*, void*) -> EM_BOOL { return EM_FALSE; });
+  return window;
+}
+
+CanvasWindow::~CanvasWindow() {
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  if (context_ > 0) emscripten_webgl_destroy_context(context_);
+}
+
+int CanvasWindow::KeyDown(int, const void* data, void* self) {
+  const auto& event = *static_cast<const EmscriptenKeyboardEvent*>(data);
+  WindowInputState& input = static_cast<CanvasWindow*>(self)->input_;
+  if (std::strcmp(event.key, "Escape") == 0) {
+    input.escapePressed = true;
+    return EM_TRUE;
+  }
+  Key key;
+  if (!KeyFromDomKey(event.key, key) || event.ctrlKey || event.altKey || event.metaKey) return EM_FALSE;
+  // Holding a seek key keeps seeking; a held toggle must not flicker.
+  if (event.repeat && key != Key::Left && key != Key::Right) return EM_TRUE;
+  if (input.keyCount < int(std::size(input.keys))) input.keys[input.keyCount++] = {key, event.shiftKey != 0};
+  return EM_TRUE;  // no scrolling by Space or the arrows
+}
+
+bool CanvasWindow::EscapeState() { return TakeEscapeState(input_, false); }
+
+bool CanvasWindow::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input_, press); }
+
+void CanvasWindow::ToggleFullscreen() {
+  if (IsFullscreen()) {
+    emscripten_exit_fullscreen();
+    return;
+  }
+  EmscriptenFullscreenStrategy strategy = {};
+  strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
+  strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
+  strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_BILINEAR;
+  emscripten_request_fullscreen_strategy(kCanvas, EM_TRUE, &strategy);
+}
+
+void CanvasWindow::SetTitle(const char* title) { emscripten_set_window_title(title); }
+
+bool CanvasWindow::IsFullscreen() const {
+  EmscriptenFullscreenChangeEvent status;
+  return emscripten_get_fullscreen_status(&status) == EMSCRIPTEN_RESULT_SUCCESS && status.isFullscreen;
+}

@@ -1,0 +1,50 @@
+// The demo's window in a web page: the page's <canvas id="canvas"> with a
+// WebGL 2 context made current (no depth, stencil or antialiasing: the engine
+// draws into its own targets). The canvas's drawing buffer is the render size
+// and stays so; the page's style scales it into the browser window,
+// letterboxed, and so does the browser in fullscreen. Present therefore has
+// nothing to do: the browser shows the canvas once the frame's callback
+// returns.
+//
+// Key presses arrive with the page's keydown events, between frames, and
+// queue as the desktop window's do (WindowInputState). The browser's
+// fullscreen needs a gesture: a toggle asked for during a frame happens at the
+// next key event (the release of `f`).
+//
+// Ownership: the creator owns the window; destroying it deletes the context.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/DisplayWindow.h"
+
+class CanvasWindow final : public DisplayWindow {
+ public:
+  // keepPicture keeps the drawing buffer after the browser has shown it (for
+  // a page that draws one frame to be read as a screenshot). nullptr with the
+  // reason in error when WebGL 2 is not there.
+  static std::unique_ptr<CanvasWindow> Create(int width, int height, bool keepPicture, std::string& error);
+  ~CanvasWindow() override;
+  CanvasWindow(const CanvasWindow&) = delete;
+  CanvasWindow& operator=(const CanvasWindow&) = delete;
+
+  bool PumpMessage() override { return false; }  // events come in between frames
+  bool QuitRequested() const override { return false; }
+  bool EscapeState() override;
+  bool TakeKeyPress(KeyPress& press) override;
+  void ToggleFullscreen() override;
+  void SetTitle(const char* title) override;
+  bool IsFullscreen() const override;
+  int DrawableWidth() const override { return width_; }
+  int DrawableHeight() const override { return height_; }
+  void Present(uint32_t, int, int) override {}
+
+ private:
+  CanvasWindow() = default;
+  static int KeyDown(int type, const void* event, void* window);
+
+  int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+  int width_ = 0, height_ = 0;
+  WindowInputState input_;
+};

@@ -1,0 +1,167 @@
+#include "platform/web/WebAudio.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "base/Logger.h"
+#include "base/System.h"
+#include "platform/PlatformLog.h"
+
+// The streams live on the JavaScript side, in Module.webAudio.streams by
+// handle: { buffer (once decoded), playing, position (seconds, when not
+// playing or at since), since (context seconds), source (the node playing) }.
+
+EM_JS(int, WebAudioInit, (), {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return 0;
+  if (Module.webAudio) return 1;
+  var audio = {context : new Context(), streams : {}};
+  audio.current = function(stream) {
+    return stream.playing ? stream.position + audio.context.currentTime - stream.since : stream.position;
+  };
+  audio.halt = function(stream) {
+    if (!stream.source) return;
+    var source = stream.source;
+    stream.source = null;
+    source.onended = null;
+    source.stop();
+  };
+  audio.begin = function(handle, stream, offset) {
+    if (offset >= stream.buffer.duration) {  // played past its end meanwhile
+      delete audio.streams[handle];
+      return;
+    }
+    var source = audio.context.createBufferSource();
+    source.buffer = stream.buffer;
+    source.connect(audio.context.destination);
+    source.onended = function() {
+      if (stream.source === source) delete audio.streams[handle];
+    };
+    source.start(0, offset);
+    stream.source = source;
+  };
+  Module.webAudio = audio;
+  return 1;
+});
+
+EM_JS(void, WebAudioOpen, (int handle, const unsigned char* bytes, int length, const char* name), {
+  var audio = Module.webAudio;
+  var stream = {buffer : null, playing : false, position : 0, since : 0, source : null};
+  audio.streams[handle] = stream;
+  var file = UTF8ToString(name);
+  audio.context.decodeAudioData(HEAPU8.slice(bytes, bytes + length).buffer).then(function(buffer) {
+    stream.buffer = buffer;
+    if (stream.playing && audio.streams[handle] === stream) audio.begin(handle, stream, audio.current(stream));
+  }, function(error) {
+    console.error("Cannot decode music file " + file + ": " + error + "; the demo plays silently");
+  });
+});
+
+EM_JS(int, WebAudioSetPosition, (int handle, double seconds), {
+  var audio = Module.webAudio;
+  var stream = audio && audio.streams[handle];
+  if (!stream || (stream.buffer && seconds >= stream.buffer.duration)) return 0;
+  audio.halt(stream);
+  stream.position = seconds;
+  stream.since = audio.context.currentTime;
+  if (stream.playing && stream.buffer) audio.begin(handle, stream, seconds);
+  return 1;
+});
+
+EM_JS(int, WebAudioPlay, (int handle, int restart), {
+  var audio = Module.webAudio;
+  var stream = audio && audio.streams[handle];
+  if (!stream) return 0;
+  if (stream.playing && !restart) return 1;
+  audio.halt(stream);
+  stream.position = restart ? 0 : audio.current(stream);
+  stream.playing = true;
+  stream.since = audio.context.currentTime;
+  if (stream.buffer) audio.begin(handle, stream, stream.position);
+  return 1;
+});
+
+EM_JS(int, WebAudioPause, (int handle), {
+  var audio = Module.webAudio;
+  var stream = audio && audio.streams[handle];
+  if (!stream) return 0;
+  stream.position = audio.current(stream);
+  stream.playing = false;
+  audio.halt(stream);
+  return 1;
+});
+
+EM_JS(int, WebAudioFreeStream, (int handle), {
+  var audio = Module.webAudio;
+  var stream = audio && audio.streams[handle];
+  if (!stream) return 0;
+  audio.halt(stream);
+  delete audio.streams[handle];
+  return 1;
+});
+
+EM_JS(int, WebAudioClose, (), {
+  var audio = Module.webAudio;
+  if (!audio) return 0;
+  for (var handle in audio.streams) audio.halt(audio.streams[handle]);
+  audio.context.close();
+  Module.webAudio = null;
+  return 1;
+});
+
+AudioBackendWeb::~AudioBackendWeb() { Free(); }
+
+bool AudioBackendWeb::GetDeviceInfo(int device, AudioDeviceInfo& info) {
+  if (device != 1) return false;
+  info.name = "Web Audio";
+  info.enabled = true;
+  return true;
+}
+
+bool AudioBackendWeb::Init(int device, int rate) {
+  if (device != 1 || rate <= 0 || !WebAudioInit()) return false;
+  rate_ = rate;
+  return true;
+}
+
+AudioStream AudioBackendWeb::CreateStreamFromFile(const wchar_t* path) {
+  if (rate_ == 0) return 0;
+  const std::string name = System::NarrowPath(path);
+  std::FILE* file = std::fopen(name.c_str(), "rb");
+  if (!file) {
+    Log(Error, PLATFORM_LOCATION("AudioBackendWeb::CreateStreamFromFile"), "Cannot open music file %s",
+        name.c_str());
+    return 0;
+  }
+  std::vector<unsigned char> bytes;
+  unsigned char chunk[1 << 16];
+  for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
+  std::fclose(file);
+  const AudioStream handle = nextHandle_++;
+  WebAudioOpen(int(handle), bytes.data(), int(bytes.size()), name.c_str());
+  return handle;
+}
+
+uint64_t AudioBackendWeb::Seconds2Bytes(AudioStream stream, double seconds) {
+  if (stream == 0 || stream >= nextHandle_) return InvalidPosition;
+  return SecondsToStereo16Bytes(seconds, rate_);
+}
+
+bool AudioBackendWeb::SetPosition(AudioStream stream, uint64_t bytes) {
+  if (rate_ == 0 || bytes == InvalidPosition) return false;
+  return WebAudioSetPosition(int(stream), double(bytes / 4) / rate_) != 0;
+}
+
+bool AudioBackendWeb::Play(AudioStream stream, bool restart) { return WebAudioPlay(int(stream), restart) != 0; }
+
+bool AudioBackendWeb::Pause(AudioStream stream) { return WebAudioPause(int(stream)) != 0; }
+
+bool AudioBackendWeb::FreeStream(AudioStream stream) { return WebAudioFreeStream(int(stream)) != 0; }
+
+bool AudioBackendWeb::Free() {
+  if (rate_ == 0) return false;
+  rate_ = 0;
+  return WebAudioClose() != 0;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# The web build against the native player: out/web built from a small data
+# folder (the demo's documents and stubs, no music) is served on 127.0.0.1,
+# headless Chromium (WebGL 2 on SwiftShader) screenshots ?t=T&size=WxH, and
+# each screenshot is compared with `demoplayer --frame T --size WxH` from the
+# same documents. They must agree within the tolerance below (two different
+# rasterisers: llvmpipe and SwiftShader); the native frame with the glow
+# switched off in the blend stub must not, so a lost post-process fails.
+# usage: tests/web-page-check.sh BUILD_DIR   (exit 77: no em++ or chromium)
+set -euo pipefail
+build=$(cd "$1" && pwd)
+root=$(cd "$(dirname "$0")/.." && pwd)
+for tool in em++ chromium; do
+  if ! command -v "$tool" >/dev/null; then
+    echo "$tool is not installed (tools/install-deps.sh --tests): skipped"
+    exit 77
+  fi
+done
+# Measured over the cases below (see the note in the commit): mean absolute
+# RGB difference web vs native at most MAX_MEAN, with glow off at least 4x that.
+MAX_MEAN=${MAX_MEAN:-3.0}
+
+scratch=$(mktemp -d /tmp/demoplayer-web-XXXXXX)
+server=""
+cleanup() {
+  [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+mkdir -p "$scratch/data" "$scratch/data-noglow"
+cp "$root"/data/*.grf "$scratch/data/"
+cp -r "$root/data/engine" "$scratch/data/"
+cp -r "$scratch/data/." "$scratch/data-noglow/"
+sed -i 's/sharp + glow \* 0\.85/sharp + glow * 0.0/' "$scratch/data-noglow/engine/postproc-gaussianblur-blend.shader"
+grep -q 'glow \* 0\.0' "$scratch/data-noglow/engine/postproc-gaussianblur-blend.shader"
+
+DEMO_WEB_BUILD="$build/web" "$root/tools/web.sh" --data "$scratch/data" --out "$scratch/web" >"$scratch/web-build.log" 2>&1 ||
+  { cat "$scratch/web-build.log"; exit 1; }
+
+# Port 0: the system picks a free port, which the server prints.
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$scratch/web" >"$scratch/server.log" 2>&1 &
+server=$!
+port=""
+for _ in $(seq 100); do
+  port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$scratch/server.log" | head -n 1)
+  [ -n "$port" ] && break
+  sleep 0.1
+done
+[ -n "$port" ] || { echo "the HTTP server did not start"; cat "$scratch/server.log"; exit 1; }
+
+screenshot() {  # URL W H OUT
+  chromium --headless=new --use-angle=swiftshader --enable-unsafe-swiftshader --no-sandbox \
+    --disable-background-networking --disable-component-update --disable-sync --disable-extensions \
+    --disable-default-apps --no-first-run --no-default-browser-check --metrics-recording-only \
+    --hide-scrollbars --force-device-scale-factor=1 --user-data-dir="$scratch/profile" \
+    --window-size="$2,$3" --virtual-time-budget=60000 --screenshot="$4" "$1" >"$scratch/chromium.log" 2>&1 ||
+    { cat "$scratch/chromium.log"; return 1; }
+}
+
+failures=0
+for case in "6.0 320x180" "14.0 320x180" "30.0 320x180"; do
+  read -r t size <<<"$case"
+  w=${size%x*} h=${size#*x}
+  "$build/demoplayer" --data "$scratch/data" --frame "$t" --size "$size" --out "$scratch/native.png"
+  "$build/demoplayer" --data "$scratch/data-noglow" --frame "$t" --size "$size" --out "$scratch/noglow.png"
+  screenshot "http://127.0.0.1:$port/index.html?t=$t&size=$size" "$w" "$h" "$scratch/web.png"
+  read -r _ web_mean _ web_far < <(python3 "$root/tests/support/png_difference.py" "$scratch/web.png" "$scratch/native.png")
+  read -r _ off_mean _ off_far < <(python3 "$root/tests/support/png_difference.py" "$scratch/web.png" "$scratch/noglow.png")
+  verdict=ok
+  if ! python3 -c "import sys; m, o, l = map(float, sys.argv[1:]); sys.exit(0 if m <= l and o >= 4 * l else 1)" \
+       "$web_mean" "$off_mean" "$MAX_MEAN"; then
+    verdict=FAILED
+    failures=$((failures + 1))
+    mkdir -p "$build/web-page-check"
+    cp "$scratch/web.png" "$build/web-page-check/web-$t.png"
+    cp "$scratch/native.png" "$build/web-page-check/native-$t.png"
+  fi
+  echo "t=$t $size: web vs native mean $web_mean (far $web_far), vs glow off mean $off_mean (far $off_far): $verdict"
+done
+[ "$failures" -eq 0 ]
