@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "driver/Timeline.h"
@@ -68,6 +69,27 @@ TEST_F(RenderTargetTest, CreationMakesTheMultisampledSceneAndTwoBlurTargets) {
   EXPECT_EQ(target.outputFramebuffer, 0u);
   EXPECT_TRUE(target.colorTexture->multisample);
   EXPECT_FALSE(target.blurTextures[1]->multisample);
+}
+
+// On a drawing object taking GLSL ES 3.00 the target also keeps a
+// single-sampled copy of the scene; a resize and the destructor release it
+// with the rest.
+TEST_F(RenderTargetTest, OnEsTheResolvedCopyComesAndGoesWithTheRest) {
+  const std::set<uint32_t> before = drawing->liveObjects;
+  drawing->language = ShaderLanguage::GlslEs300;
+  {
+    RenderTarget target(vec2{640, 360});
+    ASSERT_NE(target.resolvedColorTexture, nullptr);
+    EXPECT_EQ(drawing->CallsOf("CreateRenderTargetTexture")[2].arguments,
+              (std::vector<int64_t>{640, 360, RGBA16F, 0, target.resolvedColorTexture->handle}));
+    EXPECT_EQ(drawing->CallsOf("CreateFramebuffer")[1].arguments,
+              (std::vector<int64_t>{0, target.resolvedColorTexture->handle, 0, 0, target.resolveFramebuffer}));
+    const uint32_t copy = target.resolvedColorTexture->handle, copyFramebuffer = target.resolveFramebuffer;
+    target.Resize(vec2{320, 180});
+    EXPECT_EQ(drawing->liveObjects.count(copy) + drawing->liveObjects.count(copyFramebuffer), 0u);
+    EXPECT_EQ(target.resolvedColorTexture->width, 320);
+  }
+  EXPECT_EQ(drawing->liveObjects, before);
 }
 
 TEST_F(RenderTargetTest, ResizeToTheSameSizeMakesNoCallsAndANewSizeReplacesEverything) {
