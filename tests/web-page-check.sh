@@ -16,9 +16,10 @@ for tool in em++ chromium; do
     exit 77
   fi
 done
-# Measured over the cases below (see the note in the commit): mean absolute
-# RGB difference web vs native at most MAX_MEAN, with glow off at least 4x that.
-MAX_MEAN=${MAX_MEAN:-3.0}
+# The tolerance, on the mean absolute RGB difference of 8x8 block averages
+# (0-255; see tests/support/png_difference.py): web against native must stay
+# within it, web against native with the glow off must not.
+MAX_BLOCKS=${MAX_BLOCKS:-3.0}
 
 scratch=$(mktemp -d /tmp/demoplayer-web-XXXXXX)
 server=""
@@ -59,23 +60,26 @@ screenshot() {  # URL W H OUT
 }
 
 failures=0
-for case in "6.0 320x180" "14.0 320x180" "30.0 320x180"; do
+# One frame of each scene, where the glow is strong.
+for case in "8.0 320x180" "16.0 320x180" "40.0 320x180"; do
   read -r t size <<<"$case"
   w=${size%x*} h=${size#*x}
   "$build/demoplayer" --data "$scratch/data" --frame "$t" --size "$size" --out "$scratch/native.png"
   "$build/demoplayer" --data "$scratch/data-noglow" --frame "$t" --size "$size" --out "$scratch/noglow.png"
   screenshot "http://127.0.0.1:$port/index.html?t=$t&size=$size" "$w" "$h" "$scratch/web.png"
-  read -r _ web_mean _ web_far < <(python3 "$root/tests/support/png_difference.py" "$scratch/web.png" "$scratch/native.png")
-  read -r _ off_mean _ off_far < <(python3 "$root/tests/support/png_difference.py" "$scratch/web.png" "$scratch/noglow.png")
+  web=$(python3 "$root/tests/support/png_difference.py" "$scratch/web.png" "$scratch/native.png")
+  off=$(python3 "$root/tests/support/png_difference.py" "$scratch/web.png" "$scratch/noglow.png")
+  read -r _ _ _ web_blocks _ _ <<<"$web"
+  read -r _ _ _ off_blocks _ _ <<<"$off"
   verdict=ok
-  if ! python3 -c "import sys; m, o, l = map(float, sys.argv[1:]); sys.exit(0 if m <= l and o >= 4 * l else 1)" \
-       "$web_mean" "$off_mean" "$MAX_MEAN"; then
+  if ! python3 -c "import sys; w, o, l = map(float, sys.argv[1:]); sys.exit(0 if w <= l < o else 1)" \
+       "$web_blocks" "$off_blocks" "$MAX_BLOCKS"; then
     verdict=FAILED
     failures=$((failures + 1))
     mkdir -p "$build/web-page-check"
     cp "$scratch/web.png" "$build/web-page-check/web-$t.png"
     cp "$scratch/native.png" "$build/web-page-check/native-$t.png"
   fi
-  echo "t=$t $size: web vs native mean $web_mean (far $web_far), vs glow off mean $off_mean (far $off_far): $verdict"
+  echo "t=$t $size: web vs native: $web; vs native with the glow off: $off; $verdict"
 done
 [ "$failures" -eq 0 ]

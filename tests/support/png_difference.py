@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """How far two PNG pictures of the same size are apart, with the standard
-library only: prints the mean absolute difference of the RGB channels (0-255)
-and the share of pixels whose largest channel difference is above 32.
+library only. Prints the mean absolute difference of the RGB channels (0-255),
+the same over 8x8 block averages (edges that two rasterisers place a pixel
+apart cancel out there; a missing glow, which brightens whole areas, does
+not), and the share of pixels whose largest channel difference is above 32.
 usage: png_difference.py A.png B.png"""
 import struct
 import sys
@@ -60,14 +62,22 @@ def main():
         return 1
     width, height = a[:2]
     total, far = 0, 0
+    block = 8
+    bw, bh = width // block, height // block
+    sums = [[0] * 3 for _ in range(bw * bh)]
     for y in range(height):
         ra, rb = a[3][y], b[3][y]
         for x in range(width):
             pa, pb = x * a[2], x * b[2]
-            d = [abs(ra[pa + c] - rb[pb + c]) for c in range(3)]
-            total += sum(d)
-            far += max(d) > 32
-    print(f"mean {total / (width * height * 3):.2f} far {far / (width * height):.4f}")
+            d = [ra[pa + c] - rb[pb + c] for c in range(3)]
+            total += sum(map(abs, d))
+            far += max(map(abs, d)) > 32
+            if x < bw * block and y < bh * block:
+                cell = sums[(y // block) * bw + x // block]
+                for c in range(3):
+                    cell[c] += d[c]
+    blocks = sum(abs(v) for cell in sums for v in cell) / (block * block) / (bw * bh * 3)
+    print(f"mean {total / (width * height * 3):.2f} blocks {blocks:.2f} far {far / (width * height):.4f}")
     return 0
 
 
