@@ -1,31 +1,60 @@
 #include "nodes/GlobalUniforms.h"
 
+#include <type_traits>
+
+#include "nodes/ValueNode.h"
+
+namespace {
+
+static_assert(std::is_standard_layout_v<GlobalUniforms>, "fields are found by their offsets");
+
+// A row whose type is that of its field.
+template <NodeType Type, class Field>
+constexpr GlobalUniformInfo Row(const char* name, size_t offset) {
+  static_assert(std::is_same_v<Field, typename ValueTypeOf<Type>::Type>, "a global's type is that of its field");
+  return {name, Type, offset};
+}
+
+#define GLOBAL(field, type) \
+  Row<NodeType::type, decltype(GlobalUniforms::field)>(#field, offsetof(GlobalUniforms, field))
+
+}  // namespace
+
+const GlobalUniformInfo GlobalUniformTable[GlobalUniformCount] = {
+    GLOBAL(gTime, Float),
+    GLOBAL(gView, Matrix4),
+    GLOBAL(gProjection, Matrix4),
+    GLOBAL(gTransformation, Matrix4),
+    GLOBAL(gNoiseMapSize, Vec2),
+    GLOBAL(gNoiseMapSizeRecip, Vec2),
+    GLOBAL(gRenderTargetSize, Vec2),
+    GLOBAL(gRenderTargetSizeRecip, Vec2),
+    GLOBAL(gViewportSize, Vec2),
+    GLOBAL(gPixelSize, Vec2),
+    GLOBAL(gDiffuseColor, Vec4),
+    GLOBAL(gAmbientColor, Vec4),
+    GLOBAL(gDepthBias, Float),
+    GLOBAL(gDepthBufferSource, Texture),
+    GLOBAL(gGBufferSourceA, Texture),
+    GLOBAL(gPPGauss, Texture),
+    GLOBAL(gPPGaussPixelSize, Vec2),
+    GLOBAL(gPPGaussRelativeSize, Vec2),
+};
+
+#undef GLOBAL
+
+int32_t FindGlobalUniform(std::string_view name) {
+  for (int32_t i = 0; i < GlobalUniformCount; ++i)
+    if (name == GlobalUniformTable[i].name) return i;
+  return -1;
+}
+
 const float* GlobalUniforms::FloatField(int32_t index) const {
-  switch (index) {
-    case 0: return &gTime;
-    case 1: return gView.m;
-    case 2: return gProjection.m;
-    case 3: return gTransformation.m;
-    case 4: return &gNoiseMapSize.x;
-    case 5: return &gNoiseMapSizeRecip.x;
-    case 6: return &gRenderTargetSize.x;
-    case 7: return &gRenderTargetSizeRecip.x;
-    case 8: return &gViewportSize.x;
-    case 9: return &gPixelSize.x;
-    case 10: return &gDiffuseColor.x;
-    case 11: return &gAmbientColor.x;
-    case 12: return &gDepthBias;
-    case 16: return &gPPGaussPixelSize.x;
-    case 17: return &gPPGaussRelativeSize.x;
-    default: return nullptr;
-  }
+  if (index < 0 || index >= GlobalUniformCount || GlobalUniformTable[index].type == NodeType::Texture) return nullptr;
+  return reinterpret_cast<const float*>(reinterpret_cast<const char*>(this) + GlobalUniformTable[index].offset);
 }
 
 Texture* GlobalUniforms::TextureField(int32_t index) const {
-  switch (index) {
-    case 13: return gDepthBufferSource;
-    case 14: return gGBufferSourceA;
-    case 15: return gPPGauss;
-    default: return nullptr;
-  }
+  if (index < 0 || index >= GlobalUniformCount || GlobalUniformTable[index].type != NodeType::Texture) return nullptr;
+  return *reinterpret_cast<Texture* const*>(reinterpret_cast<const char*>(this) + GlobalUniformTable[index].offset);
 }

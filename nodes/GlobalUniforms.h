@@ -1,39 +1,57 @@
-// The values behind the eighteen global uniforms a stub may declare, one
-// field per global in index order. Each scene owns one block; drawables pass
-// modified copies down their trees; passes read it when applied.
+// The values behind the eighteen global uniforms a stub may declare with
+// ":global", and the one table that describes them: each global's name, the
+// only type it may have and its field here. A uniform's global index is its
+// row in the table; NotAGlobal marks uniforms fed by a graph node instead.
+// Each scene owns one block; drawables pass modified copies down their
+// trees; passes read it when applied.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
-#include "nodes/Matrix4.h"
+#include "base/NodeType.h"
 #include "base/Vectors.h"
+#include "nodes/Matrix4.h"
 
 struct Texture;
 
 struct GlobalUniforms {
-  float gTime = 0;                   // 0
-  Matrix4 gView{};                   // 1
-  Matrix4 gProjection{};             // 2
-  Matrix4 gTransformation{};         // 3
-  vec2 gNoiseMapSize{};              // 4
-  vec2 gNoiseMapSizeRecip{};         // 5
-  vec2 gRenderTargetSize{};          // 6, pixels
-  vec2 gRenderTargetSizeRecip{};     // 7
-  vec2 gViewportSize{};              // 8
-  vec2 gPixelSize{};                 // 9
-  vec4 gDiffuseColor{};              // 10
-  vec4 gAmbientColor{};              // 11
-  float gDepthBias = 0;              // 12
-  Texture* gDepthBufferSource = nullptr;  // 13
-  Texture* gGBufferSourceA = nullptr;     // 14
-  Texture* gPPGauss = nullptr;            // 15
-  vec2 gPPGaussPixelSize{};          // 16
-  vec2 gPPGaussRelativeSize{};       // 17
-
-  static constexpr int32_t Count = 18;  // the index of "not a global"
+  float gTime = 0;
+  Matrix4 gView{};
+  Matrix4 gProjection{};
+  Matrix4 gTransformation{};
+  vec2 gNoiseMapSize{};
+  vec2 gNoiseMapSizeRecip{};
+  vec2 gRenderTargetSize{};  // pixels
+  vec2 gRenderTargetSizeRecip{};
+  vec2 gViewportSize{};
+  vec2 gPixelSize{};
+  vec4 gDiffuseColor{};
+  vec4 gAmbientColor{};
+  float gDepthBias = 0;
+  Texture* gDepthBufferSource = nullptr;
+  Texture* gGBufferSourceA = nullptr;
+  Texture* gPPGauss = nullptr;
+  vec2 gPPGaussPixelSize{};
+  vec2 gPPGaussRelativeSize{};
 
   // The field of a non-texture global as consecutive floats, or nullptr.
   const float* FloatField(int32_t index) const;
   // The field of a texture global, or nullptr.
   Texture* TextureField(int32_t index) const;
 };
+
+struct GlobalUniformInfo {
+  const char* name;
+  NodeType type;  // Texture for both sampler2D and sampler2DMS
+  size_t offset;  // of its field in GlobalUniforms
+};
+
+constexpr int32_t GlobalUniformCount = 18;
+constexpr int32_t NotAGlobal = GlobalUniformCount;
+
+extern const GlobalUniformInfo GlobalUniformTable[GlobalUniformCount];
+
+// The row whose name is exactly name, or -1.
+int32_t FindGlobalUniform(std::string_view name);

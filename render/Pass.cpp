@@ -109,7 +109,7 @@ void Pass::Apply(const GlobalUniforms& globals) {
   gDrawing->SetShaderProgram(program);
   for (const Binding& binding : uniformBindings) {
     const float* value = nullptr;
-    if (binding.globalIndex < GlobalUniforms::Count) {
+    if (binding.globalIndex != NotAGlobal) {
       value = globals.FloatField(binding.globalIndex);
     } else if (binding.sourceNode && binding.sourceNode->GetType() == binding.type) {
       binding.sourceNode->Evaluate();
@@ -120,7 +120,7 @@ void Pass::Apply(const GlobalUniforms& globals) {
   uint32_t unit = 0;
   for (const Binding& binding : samplerBindings) {
     Texture* texture = nullptr;
-    if (binding.globalIndex < GlobalUniforms::Count)
+    if (binding.globalIndex != NotAGlobal)
       texture = globals.TextureField(binding.globalIndex);
     else if (binding.sourceNode && binding.sourceNode->GetType() == NodeType::Texture)
       texture = *static_cast<ValueNode<NodeType::Texture>*>(binding.sourceNode)->GetValue();

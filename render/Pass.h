@@ -46,7 +46,7 @@ class Pass : public Node {
     int32_t location;
     NodeType type;
     Node* sourceNode;     // nullptr for globals
-    int32_t globalIndex;  // 0-17 a global, GlobalUniforms::Count node-fed
+    int32_t globalIndex;  // a row of the global uniform table, NotAGlobal when node-fed
   };
   const std::vector<Binding>& GetUniformBindings() const { return uniformBindings; }
   const std::vector<Binding>& GetSamplerBindings() const { return samplerBindings; }

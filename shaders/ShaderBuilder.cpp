@@ -5,7 +5,7 @@
 
 #include "base/Logger.h"
 #include "graph/Slot.h"
-#include "shaders/GlobalUniformTable.h"
+#include "nodes/GlobalUniforms.h"
 #include "shaders/StubNode.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "shaders/StubAnalyzer.h"
 
 #include "base/Logger.h"
-#include "shaders/GlobalUniformTable.h"
+#include "nodes/GlobalUniforms.h"
 
 using Shaders::Line;
 using Shaders::Token;

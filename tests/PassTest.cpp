@@ -175,7 +175,7 @@ TEST_F(PassTest, GlobalOfBothStagesGetsOneBindingAndUnusedUniformsNone) {
   }
   EXPECT_EQ(renderTargetSize, 1);
   EXPECT_EQ(uniforms[0].sourceNode, scale);
-  EXPECT_EQ(uniforms[0].globalIndex, GlobalUniforms::Count);
+  EXPECT_EQ(uniforms[0].globalIndex, NotAGlobal);
   EXPECT_EQ(uniforms[0].type, NodeType::Float);
 }
 

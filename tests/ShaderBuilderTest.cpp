@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "shaders/GlobalUniformTable.h"
+#include "nodes/GlobalUniforms.h"
 #include "shaders/ShaderBuilder.h"
 #include "shaders/StubNode.h"
 #include "support/LogCapture.h"
