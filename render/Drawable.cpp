@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <optional>
 
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
@@ -61,32 +60,32 @@ uint32_t Drawable::InstanceCount(float value) {
 void Drawable::Render(const GlobalUniforms& parent, int32_t primitive) {
   if (!complete || rendering) return;
   rendering = true;
+  // A drawable that neither moves nor turns draws with its parent's block as
+  // it is; only one that does pays for its own copy (a std::optional here was
+  // zero-filled on every call, moving or not).
+  const vec3& turn = rotate.Read();
+  const vec3& offset = move.Read();
+  const bool turns = turn.x != 0 || turn.y != 0 || turn.z != 0;  // NaN counts as not 0
+  const bool moves = offset.x != 0 || offset.y != 0 || offset.z != 0;
+  if (!turns && !moves) {
+    RenderWith(parent, primitive);
+  } else {
+    GlobalUniforms own = parent;
+    if (turns) own.gView = own.gView * Rotation(turn);
+    if (moves) own.gView = own.gView * Translation(offset);
+    own.gTransformation = own.gProjection * own.gView;
+    RenderWith(own, primitive);
+  }
+  rendering = false;
+}
 
+void Drawable::RenderWith(const GlobalUniforms& local, int32_t primitive) {
   Material* linkedMaterial = material.GetNode();
   MeshNode* linkedMesh = mesh.GetNode();
-  // A drawable that neither moves nor turns draws with its parent's block
-  // as it is; only one that does pays for its own copy.
-  std::optional<GlobalUniforms> own;
-  const vec3& turn = rotate.Read();
-  if (turn.x != 0 || turn.y != 0 || turn.z != 0) {  // NaN counts as not 0
-    own.emplace(parent);
-    own->gView = own->gView * Rotation(turn);
-  }
-  const vec3& offset = move.Read();
-  if (offset.x != 0 || offset.y != 0 || offset.z != 0) {
-    if (!own) own.emplace(parent);
-    own->gView = own->gView * Translation(offset);
-  }
-  if (own) own->gTransformation = own->gProjection * own->gView;
-  const GlobalUniforms& local = own ? *own : parent;
-
   if (linkedMaterial && linkedMesh) {
     VertexBuffer* buffer = linkedMesh->GetVertexBuffer();
     Pass* pass = linkedMaterial->solidPass.GetNode();
-    if (!pass) {
-      rendering = false;
-      return;  // children are not drawn either
-    }
+    if (!pass) return;  // children are not drawn either
     pass->Evaluate();
     uint32_t count = InstanceCount(instances.Read());
     if (pass->IsReady() && buffer && count > 0) {
@@ -96,7 +95,6 @@ void Drawable::Render(const GlobalUniforms& parent, int32_t primitive) {
   }
 
   for (size_t i = 0; i < children.GetNodes().size(); ++i) children.GetNodeAt(i)->Render(local, TriangleList);
-  rendering = false;
 }
 
 namespace {

@@ -29,5 +29,8 @@ class Drawable : public Node {
   ValueSlot<NodeType::Float> instances;
 
  private:
+  // The mesh with this block, then the children.
+  void RenderWith(const GlobalUniforms& local, int32_t primitive);
+
   bool rendering = false;  // a malformed tree may lead back here through "Children"
 };
