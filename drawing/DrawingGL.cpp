@@ -419,7 +419,7 @@ void DrawingGL::Clear(bool clearColorBuffer, bool clearDepthBuffer, uint32_t col
   GLbitfield mask = 0;
   if (clearColorBuffer) mask |= GL_COLOR_BUFFER_BIT;
   if (clearDepthBuffer) mask |= GL_DEPTH_BUFFER_BIT;
-  glClear(mask);
+  if (mask) glClear(mask);  // nothing to clear: the colour is set for later clears
 }
 
 void DrawingGL::ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) {
