@@ -60,6 +60,19 @@ screenshot() {  # URL W H OUT
 }
 
 failures=0
+# A bad parameter: one message on the page (and the console), nothing played.
+chromium --headless=new --use-angle=swiftshader --enable-unsafe-swiftshader --no-sandbox \
+  --disable-background-networking --disable-component-update --disable-sync --disable-extensions \
+  --no-first-run --no-default-browser-check --user-data-dir="$scratch/profile" --virtual-time-budget=60000 \
+  --dump-dom "http://127.0.0.1:$port/index.html?size=640&t=3" >"$scratch/dom.html" 2>"$scratch/chromium.log" || true
+expected="demoplayer: bad value for size: '640' (WxH, each from 16 to 8192)"
+if grep -qF "<div id=\"message\" class=\"error\">$expected</div>" "$scratch/dom.html"; then
+  echo "?size=640&t=3: the page says \"$expected\": ok"
+else
+  echo "?size=640&t=3: the page does not say \"$expected\": FAILED"
+  grep -o '<div id="overlay".*</div>' "$scratch/dom.html" || true
+  failures=$((failures + 1))
+fi
 # One frame of each scene, where the glow is strong.
 for case in "8.0 320x180" "16.0 320x180" "40.0 320x180"; do
   read -r t size <<<"$case"
