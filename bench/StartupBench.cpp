@@ -32,7 +32,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +39,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "StartupTiming.h"
 #include "StartupTrace.h"
 #include "driver/Session.h"
 #include "render/RenderTarget.h"
@@ -48,19 +48,7 @@ extern "C" GLenum __real_glewInit();
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-// CPU time of every thread of the process (llvmpipe renders and compiles on
-// its own): steadier than wall time on a shared machine.
-double ProcessCpuMilliseconds() {
-  timespec now{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
-  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
+using Clock = StartupClock;
 
 // Time spent in the driver's shader compiler, gathered by timing wrappers that
 // replace GLEW's entry points right after glewInit.
