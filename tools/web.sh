@@ -45,4 +45,4 @@ cp "$build/demoplayer.js" "$build/demoplayer.wasm" "$root/platform/web/index.htm
 for file in demodata.data demodata.js demoplayer.wasm demoplayer.js index.html; do
   mv -f "$staging/$file" "$out/$file"
 done
-echo "$out: serve it (python3 -m http.server -d $out) and open index.html"
+echo "$out: serve it (python3 -m http.server -b 127.0.0.1 -d $out) and open http://127.0.0.1:8000/"
