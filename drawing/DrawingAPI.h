@@ -106,6 +106,13 @@ class DrawingAPI {
   // source and destination): call SetFramebuffer before drawing.
   virtual void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                                int32_t destinationWidth, int32_t destinationHeight) = 0;
+  // Presentation: scales the colour of source (0, 0, sourceWidth,
+  // sourceHeight) with linear filtering into the letterbox rectangle of the
+  // window's framebuffer (0) of the given size, and clears the bars black.
+  // Expects the scissor test off and every colour channel writable; the
+  // bound framebuffer is then unspecified, as after BlitFramebuffer.
+  virtual void PresentFramebuffer(uint32_t source, int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth,
+                                  int32_t windowHeight) = 0;
 };
 
 // The drawing object; nullptr until graphics start-up.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/Logger.h"
+#include "drawing/Letterbox.h"
 #include "drawing/Texture.h"
 
 namespace {
@@ -290,5 +291,24 @@ void DrawingGLES::BlitFramebuffer(uint32_t source, uint32_t destination, int32_t
     boundDrawFramebuffer = destination;
   }
   glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth, destinationHeight,
+                    GL_COLOR_BUFFER_BIT, GL_LINEAR);
+}
+
+void DrawingGLES::PresentFramebuffer(uint32_t source, int32_t sourceWidth, int32_t sourceHeight,
+                                     int32_t windowWidth, int32_t windowHeight) {
+  const LetterboxRect rect = ComputeLetterbox(sourceWidth, sourceHeight, windowWidth, windowHeight);
+  if (boundReadFramebuffer != source) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    boundReadFramebuffer = source;
+  }
+  if (boundDrawFramebuffer != 0) {
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    boundDrawFramebuffer = 0;
+  }
+  if (rect.width != windowWidth || rect.height != windowHeight) {
+    static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glClearBufferfv(GL_COLOR, 0, black);
+  }
+  glBlitFramebuffer(0, 0, sourceWidth, sourceHeight, rect.x, rect.y, rect.x + rect.width, rect.y + rect.height,
                     GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/Logger.h"
+#include "drawing/Letterbox.h"
 
 namespace {
 
@@ -222,4 +223,15 @@ void DrawingOpenGL::BlitFramebuffer(uint32_t source, uint32_t destination, int32
   glBlitNamedFramebuffer(source, destination, 0, 0, sourceWidth, sourceHeight, 0, 0, destinationWidth,
                          destinationHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
   glGetError();  // read and discard, as the blit chain has always done
+}
+
+void DrawingOpenGL::PresentFramebuffer(uint32_t source, int32_t sourceWidth, int32_t sourceHeight,
+                                       int32_t windowWidth, int32_t windowHeight) {
+  const LetterboxRect rect = ComputeLetterbox(sourceWidth, sourceHeight, windowWidth, windowHeight);
+  if (rect.width != windowWidth || rect.height != windowHeight) {
+    static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glClearNamedFramebufferfv(0, GL_COLOR, 0, black);
+  }
+  glBlitNamedFramebuffer(source, 0, 0, 0, sourceWidth, sourceHeight, rect.x, rect.y, rect.x + rect.width,
+                         rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
 }

@@ -39,6 +39,8 @@ class DrawingOpenGL : public DrawingGL {
                              bool multisample) override;
   void BlitFramebuffer(uint32_t source, uint32_t destination, int32_t sourceWidth, int32_t sourceHeight,
                        int32_t destinationWidth, int32_t destinationHeight) override;
+  void PresentFramebuffer(uint32_t source, int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth,
+                          int32_t windowHeight) override;
 
   // Samples of multisample textures: 8, or fewer where the device allows fewer.
   int32_t MultisampleCount() const { return multisampleCount; }

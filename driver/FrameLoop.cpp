@@ -206,8 +206,12 @@ bool FrameLoop::Frame() {
   // Presenting blits into the window by name; with the window's framebuffer
   // bound as well, Mesa checks the window's size at the blit and follows a
   // resize (unbound, it kept presenting a buffer of the old size).
-  if (gDrawing && output.framebuffer != 0) gDrawing->SetFramebuffer(0);
-  window.Present(output.framebuffer, output.width, output.height);
+  if (gDrawing && output.framebuffer != 0) {
+    gDrawing->SetFramebuffer(0);
+    gDrawing->PresentFramebuffer(output.framebuffer, output.width, output.height, window.DrawableWidth(),
+                                 window.DrawableHeight());
+  }
+  window.Present();
   frameShown = true;
   return true;
 }

@@ -41,7 +41,7 @@ void Session::DrawLoadingBar(float fraction) {
   gDrawing->ClearRectangle(x, y, barWidth, barHeight, 0x2a1010);
   gDrawing->ClearRectangle(x, y, static_cast<int>(barWidth * fraction), barHeight, 0xd83a2a);
   gDrawing->Clear(false, false, 0x000000);  // leave the clear colour black
-  window->Present(0, w, h);
+  window->Present();
 }
 
 void Session::ShowWarmUpProgress(size_t done, size_t total) {

@@ -301,43 +301,4 @@ bool UsableDesktopSize(int display, int& width, int& height) {
   return true;
 }
 
-void DisplayWindowSDL::BlitToWindow(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) {
-  if (sourceFramebuffer == 0) return;
-  const LetterboxRect rect = ComputeLetterbox(renderWidth, renderHeight, drawableWidth_, drawableHeight_);
-  if (rect.width != drawableWidth_ || rect.height != drawableHeight_) {
-    static const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    glClearNamedFramebufferfv(0, GL_COLOR, 0, black);
-  }
-  glBlitNamedFramebuffer(sourceFramebuffer, 0, 0, 0, renderWidth, renderHeight, rect.x, rect.y,
-                         rect.x + rect.width, rect.y + rect.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
-}
-
-void DisplayWindowSDL::Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) {
-  BlitToWindow(sourceFramebuffer, renderWidth, renderHeight);
-  SDL_GL_SwapWindow(window_);
-}
-
-PresentationFramebuffer::~PresentationFramebuffer() { Destroy(); }
-
-bool PresentationFramebuffer::Create(int width, int height) {
-  Destroy();
-  if (width <= 0 || height <= 0) return false;
-  glCreateRenderbuffers(1, &renderbuffer_);
-  glNamedRenderbufferStorage(renderbuffer_, GL_RGBA8, width, height);
-  glCreateFramebuffers(1, &framebuffer_);
-  glNamedFramebufferRenderbuffer(framebuffer_, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer_);
-  if (glCheckNamedFramebufferStatus(framebuffer_, GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-    Log(Error, PLATFORM_LOCATION("PresentationFramebuffer::Create"),
-        "The %dx%d presentation framebuffer is incomplete", width, height);
-    Destroy();
-    return false;
-  }
-  return true;
-}
-
-void PresentationFramebuffer::Destroy() {
-  if (framebuffer_) glDeleteFramebuffers(1, &framebuffer_);
-  if (renderbuffer_) glDeleteRenderbuffers(1, &renderbuffer_);
-  framebuffer_ = 0;
-  renderbuffer_ = 0;
-}
+void DisplayWindowSDL::Present() { SDL_GL_SwapWindow(window_); }

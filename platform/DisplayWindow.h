@@ -6,15 +6,9 @@
 // current, with one vertex array object bound for the life of the context.
 //
 // Fullscreen switches the display to the render size where the display offers
-// that mode; otherwise the window covers the desktop and Present scales the
-// picture to fit, centred between black bars. For that case the driver renders
-// into a PresentationFramebuffer of the render size and hands its name to
-// Present; when DrawableWidth/Height equal the render size it renders straight
-// into the window (framebuffer 0) and presents with source 0. The drawable
-// size is refreshed by PumpMessage.
-//
-// GL calls other than the context set-up (Present, PresentationFramebuffer)
-// use GLEW, so they may only run after the drawing layer has called glewInit.
+// that mode; otherwise the window covers the desktop. The drawing layer then
+// scales the picture into the window's framebuffer (PresentFramebuffer) before
+// Present swaps. The drawable size is refreshed by PumpMessage.
 //
 // Ownership: the creator owns the window; destroying it deletes the context
 // and the window and releases SDL's video subsystem.
@@ -64,12 +58,8 @@ class DisplayWindow {
   virtual int DrawableWidth() const = 0;
   virtual int DrawableHeight() const = 0;
 
-  // Shows the frame. With sourceFramebuffer 0 the window already holds it and
-  // the buffers are just swapped. Otherwise the render-size image is taken from
-  // sourceFramebuffer's colour attachment, scaled (linear filtering) into the
-  // letterbox rectangle of the window, the bars cleared black, then swapped.
-  // Expects the scissor test off and every colour channel writable.
-  virtual void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) = 0;
+  // Shows what the window's framebuffer (0) holds: swaps the buffers.
+  virtual void Present() = 0;
 };
 
 struct WindowOptions {
@@ -86,15 +76,6 @@ struct WindowOptions {
   bool offscreen = false;
 };
 
-struct LetterboxRect {
-  int x = 0;  // pixels from the left / bottom edge of the window
-  int y = 0;
-  int width = 0;
-  int height = 0;
-
-  bool operator==(const LetterboxRect&) const = default;
-};
-
 // Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY names a display
 // server, or SDL_VIDEODRIVER names the video driver to use (none of them empty).
 bool DisplayAvailable();
@@ -102,10 +83,6 @@ bool DisplayAvailable();
 // The size of the desktop on a display less its task bars and docks; false
 // when SDL's video cannot start or the display is not there.
 bool UsableDesktopSize(int display, int& width, int& height);
-
-// The largest rectangle of the source's aspect ratio that fits the target,
-// centred; empty when either size is not positive.
-LetterboxRect ComputeLetterbox(int sourceWidth, int sourceHeight, int targetWidth, int targetHeight);
 
 // The window-system events the frame loop cares about, as plain state so the
 // rules can be tested without a window.
@@ -157,11 +134,7 @@ class DisplayWindowSDL final : public DisplayWindow {
   bool Offscreen() const override;
   int DrawableWidth() const override { return drawableWidth_; }
   int DrawableHeight() const override { return drawableHeight_; }
-  void Present(uint32_t sourceFramebuffer, int renderWidth, int renderHeight) override;
-
-  // Present without the swap: the window's back buffer then holds the frame
-  // as it will be shown (for reading it back).
-  void BlitToWindow(uint32_t sourceFramebuffer, int renderWidth, int renderHeight);
+  void Present() override;
 
   // The name of SDL's video driver in use, e.g. "x11" or "offscreen".
   const char* VideoDriver() const;
@@ -179,24 +152,4 @@ class DisplayWindowSDL final : public DisplayWindow {
   int windowedWidth_ = 0;  // the size to go back to when leaving fullscreen
   int windowedHeight_ = 0;
   WindowInputState input_;
-};
-
-// An RGBA8 colour renderbuffer of the render size in its own framebuffer: the
-// target post-processing writes to when the window needs scaling. Needs GLEW
-// and the window's context current, also when destroyed.
-class PresentationFramebuffer {
- public:
-  PresentationFramebuffer() = default;
-  ~PresentationFramebuffer();
-  PresentationFramebuffer(const PresentationFramebuffer&) = delete;
-  PresentationFramebuffer& operator=(const PresentationFramebuffer&) = delete;
-
-  // False (and nothing created) when the framebuffer is incomplete.
-  bool Create(int width, int height);
-  void Destroy();
-  uint32_t Framebuffer() const { return framebuffer_; }
-
- private:
-  uint32_t framebuffer_ = 0;
-  uint32_t renderbuffer_ = 0;
 };

@@ -177,6 +177,27 @@ TEST_F(DrawingGLESTest, AMeshFilledThroughTheStagingCopyDraws) {
   manager->DestroyTexture(output);
 }
 
+// The fixture's window is 64x64: a 32x18 picture fills 64x36 of it from row 14.
+TEST_F(DrawingGLESTest, PresentingScalesIntoTheLetterboxBetweenBlackBars) {
+  Texture* picture = nullptr;
+  uint32_t source = ColorTarget(32, 18, picture);
+  drawing->Clear(true, false, 0xFF0000);
+  drawing->SetFramebuffer(0);
+  drawing->Clear(true, false, 0xFFFFFF);  // the bars must not keep this
+  drawing->PresentFramebuffer(source, 32, 18, 64, 64);
+  std::vector<uint8_t> pixels = Read(0, 64, 64);
+  for (int y = 0; y < 64; y += 7)
+    for (int x : {0, 31, 63}) {
+      const uint8_t* p = &pixels[size_t(y * 64 + x) * 4];
+      const bool inside = y >= 14 && y < 50;
+      EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{uint8_t(inside ? 255 : 0), 0, 0}))
+          << x << ", " << y;
+    }
+  drawing->SetFramebuffer(0);
+  drawing->DestroyFramebuffer(source);
+  manager->DestroyTexture(picture);
+}
+
 TEST_F(DrawingGLESTest, BindsReachGLOncePerChangeAndDeletedObjectsAreForgotten) {
   uint32_t vertexBuffer = drawing->CreateVertexBuffer(64);
   uint32_t indexBuffer = drawing->CreateIndexBuffer(64);

@@ -2,9 +2,11 @@
 // start-up, textures of every format, render targets and drawing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "drawing/DrawingOpenGL.h"
@@ -192,6 +194,31 @@ TEST_F(DrawingOpenGLTest, MultisampleRenderTargetIsCompleteAndResolves) {
   drawing->DestroyFramebuffer(single);
   drawing->DestroyFramebuffer(framebuffer);
   for (Texture* texture : {depth, color, resolved}) manager->DestroyTexture(texture);
+}
+
+// The fixture's window is 64x64: a 32x18 picture fills 64x36 of it from row 14.
+TEST_F(DrawingOpenGLTest, PresentingScalesIntoTheLetterboxBetweenBlackBars) {
+  for (const auto& [width, height, firstRow, rows] : {std::array<int32_t, 4>{32, 18, 14, 36}, {64, 64, 0, 64}}) {
+    SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+    Texture* picture = manager->CreateRenderTexture(width, height, RGBA8, nullptr, false, false);
+    uint32_t source = drawing->CreateFramebuffer(0, picture->handle, false, false);
+    drawing->Clear(true, false, 0xFF0000);
+    drawing->SetFramebuffer(0);
+    drawing->Clear(true, false, 0xFFFFFF);  // the bars must not keep this
+    drawing->PresentFramebuffer(source, width, height, 64, 64);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    drawing->ReadPixels(0, 64, 64, pixels.data());
+    for (int y = 0; y < 64; y += 7)
+      for (int x : {0, 31, 63}) {
+        const uint8_t* p = &pixels[size_t(y * 64 + x) * 4];
+        const bool inside = y >= firstRow && y < firstRow + rows;
+        EXPECT_EQ(std::vector<uint8_t>(p, p + 3), (std::vector<uint8_t>{uint8_t(inside ? 255 : 0), 0, 0}))
+            << x << ", " << y;
+      }
+    drawing->SetFramebuffer(0);
+    drawing->DestroyFramebuffer(source);
+    manager->DestroyTexture(picture);
+  }
 }
 
 TEST_F(DrawingOpenGLTest, ARectangleClearTouchesOnlyItsRowsAndReadsBackBottomFirst) {

@@ -62,7 +62,7 @@ class ScriptedWindow final : public DisplayWindow {
   void ToggleFullscreen() override { ++toggles; }
   int DrawableWidth() const override { return width; }
   int DrawableHeight() const override { return 180; }
-  void Present(uint32_t, int, int) override { ++presents; }
+  void Present() override { ++presents; }
 
   bool closeOnPump = false, quit = false, escape = false;
   int pumps = 0, presents = 0, toggles = 0, width = 320;

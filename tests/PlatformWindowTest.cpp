@@ -4,7 +4,6 @@
 
 #include <csignal>
 #include <cstdint>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -12,16 +11,7 @@
 #include "platform/DisplayWindow.h"
 #include "platform/Signals.h"
 
-void PrintTo(const LetterboxRect& rect, std::ostream* out) {
-  *out << "{" << rect.x << ", " << rect.y << ", " << rect.width << "x" << rect.height << "}";
-}
-
 namespace {
-
-struct LetterboxCase {
-  int sourceWidth, sourceHeight, targetWidth, targetHeight;
-  LetterboxRect expected;
-};
 
 SDL_Event KeyDown(SDL_Scancode scancode) {
   SDL_Event event = {};
@@ -53,25 +43,6 @@ SDL_Event Quit() {
 }
 
 }  // namespace
-
-TEST(PlatformLetterbox, FitsCentredWithBars) {
-  const std::vector<LetterboxCase> cases = {
-      {1920, 1080, 1920, 1080, {0, 0, 1920, 1080}},     // same size: the whole window
-      {1920, 1080, 1280, 1024, {0, 152, 1280, 720}},    // taller screen: bars top and bottom
-      {1920, 1080, 2560, 1080, {320, 0, 1920, 1080}},   // wider screen: bars left and right
-      {1920, 1080, 3840, 2160, {0, 0, 3840, 2160}},     // same aspect, larger
-      {1920, 1080, 1024, 768, {0, 96, 1024, 576}},
-      {1920, 1080, 1366, 768, {0, 0, 1365, 768}},       // a hair wider than 16:9: 1365.33 rounds down
-      {640, 480, 1920, 1080, {240, 0, 1440, 1080}},
-      {1920, 1080, 0, 768, {}},                         // minimised window: nothing to draw into
-      {0, 1080, 1920, 1080, {}},
-  };
-  for (const LetterboxCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.sourceWidth) + "x" + std::to_string(c.sourceHeight) + " into " +
-                 std::to_string(c.targetWidth) + "x" + std::to_string(c.targetHeight));
-    EXPECT_EQ(ComputeLetterbox(c.sourceWidth, c.sourceHeight, c.targetWidth, c.targetHeight), c.expected);
-  }
-}
 
 TEST(PlatformWindowInput, QuitAndEscapeFromEvents) {
   WindowInputState state;
@@ -210,42 +181,3 @@ TEST_F(PlatformWindowTest, InterruptTerminateAndHangupRequestQuitWithTheShellsEx
   }
 }
 
-// The colour of the window's back buffer at (x, y), bottom-left origin.
-uint32_t WindowPixel(int x, int y) {
-  uint8_t rgba[4] = {};
-  glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-  return uint32_t{rgba[0]} << 16 | uint32_t{rgba[1]} << 8 | rgba[2];
-}
-
-TEST_F(PlatformWindowTest, BlitScalesIntoTheLetterboxBetweenBlackBars) {
-  // A 64x64 red image into the 320x180 window: a 180x180 square at x 70.
-  PresentationFramebuffer source;
-  ASSERT_TRUE(source.Create(64, 64));
-  const GLfloat red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
-  const GLfloat white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glClearNamedFramebufferfv(source.Framebuffer(), GL_COLOR, 0, red);
-  glClearNamedFramebufferfv(0, GL_COLOR, 0, white);  // the bars must not keep this
-  window->BlitToWindow(source.Framebuffer(), 64, 64);
-  EXPECT_EQ(WindowPixel(0, 90), 0x000000u);
-  EXPECT_EQ(WindowPixel(69, 90), 0x000000u);
-  EXPECT_EQ(WindowPixel(70, 0), 0xFF0000u);
-  EXPECT_EQ(WindowPixel(160, 90), 0xFF0000u);
-  EXPECT_EQ(WindowPixel(249, 179), 0xFF0000u);
-  EXPECT_EQ(WindowPixel(250, 90), 0x000000u);
-  EXPECT_EQ(WindowPixel(319, 179), 0x000000u);
-  window->Present(source.Framebuffer(), 64, 64);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}
-
-TEST_F(PlatformWindowTest, SameSizeSourceCoversTheWholeWindow) {
-  PresentationFramebuffer source;
-  ASSERT_TRUE(source.Create(320, 180));
-  const GLfloat green[4] = {0.0f, 1.0f, 0.0f, 1.0f};
-  glClearNamedFramebufferfv(source.Framebuffer(), GL_COLOR, 0, green);
-  window->BlitToWindow(source.Framebuffer(), 320, 180);
-  EXPECT_EQ(WindowPixel(0, 0), 0x00FF00u);
-  EXPECT_EQ(WindowPixel(319, 179), 0x00FF00u);
-  EXPECT_FALSE(source.Create(0, 180));
-  EXPECT_EQ(source.Framebuffer(), 0u);
-  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
-}

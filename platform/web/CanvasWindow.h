@@ -38,7 +38,7 @@ class CanvasWindow final : public DisplayWindow {
   bool IsFullscreen() const override;
   int DrawableWidth() const override { return width_; }
   int DrawableHeight() const override { return height_; }
-  void Present(uint32_t, int, int) override {}
+  void Present() override {}
 
  private:
   CanvasWindow() = default;

@@ -40,6 +40,11 @@ OffscreenGLContext::OffscreenGLContext(bool debug, Api api) {
   GLuint vertexArray = 0;
   glGenVertexArrays(1, &vertexArray);
   glBindVertexArray(vertexArray);
+  // As the player's window: the off-screen surface is single-buffered, and
+  // clears of framebuffer 0 by name are lost while it draws to GL_BACK.
+  GLint doubleBuffered = 1;
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  if (!doubleBuffered) glDrawBuffer(GL_FRONT);
 }
 
 bool OffscreenGLContext::MakeCurrent() {

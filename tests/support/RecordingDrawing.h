@@ -186,6 +186,10 @@ class RecordingDrawing : public DrawingAPI {
                        int32_t destinationWidth, int32_t destinationHeight) override {
     Record("BlitFramebuffer", {source, destination, sourceWidth, sourceHeight, destinationWidth, destinationHeight});
   }
+  void PresentFramebuffer(uint32_t source, int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth,
+                          int32_t windowHeight) override {
+    Record("PresentFramebuffer", {source, sourceWidth, sourceHeight, windowWidth, windowHeight});
+  }
 
  private:
   uint32_t lastHandle = 0;
