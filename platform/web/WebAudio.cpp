@@ -41,6 +41,11 @@ EM_JS(int, WebAudioInit, (), {
     };
     source.start(0, offset);
     stream.source = source;
+    // Its first sample reaches the speakers after the context's latency.
+    if (!stream.started) {
+      var latency = (audio.context.baseLatency || 0) + (audio.context.outputLatency || 0);
+      stream.started = {milliseconds : performance.now() + 1000 * latency, position : offset, latency : latency};
+    }
   };
   Module.webAudio = audio;
   return 1;
@@ -90,6 +95,16 @@ EM_JS(int, WebAudioPause, (int handle), {
   stream.position = audio.current(stream);
   stream.playing = false;
   audio.halt(stream);
+  return 1;
+});
+
+EM_JS(int, WebAudioPlaybackStart, (int handle, double* out), {
+  var audio = Module.webAudio;
+  var stream = audio && audio.streams[handle];
+  if (!stream || !stream.started) return 0;
+  HEAPF64[out >> 3] = stream.started.milliseconds;
+  HEAPF64[(out >> 3) + 1] = stream.started.position;
+  HEAPF64[(out >> 3) + 2] = stream.started.latency;
   return 1;
 });
 
@@ -157,6 +172,17 @@ bool AudioBackendWeb::SetPosition(AudioStream stream, uint64_t bytes) {
 bool AudioBackendWeb::Play(AudioStream stream, bool restart) { return WebAudioPlay(int(stream), restart) != 0; }
 
 bool AudioBackendWeb::Pause(AudioStream stream) { return WebAudioPause(int(stream)) != 0; }
+
+bool AudioBackendWeb::PlaybackStart(AudioStream stream, AudioPlaybackStart& start) {
+  double values[3];
+  if (rate_ == 0 || !WebAudioPlaybackStart(int(stream), values)) return false;
+  start.milliseconds = static_cast<uint32_t>(static_cast<uint64_t>(values[0]));
+  start.position = values[1];
+  start.deviceFrame = 0;
+  start.bufferFrames = static_cast<int>(values[2] * rate_ + 0.5);
+  start.rate = rate_;
+  return true;
+}
 
 bool AudioBackendWeb::FreeStream(AudioStream stream) { return WebAudioFreeStream(int(stream)) != 0; }
 

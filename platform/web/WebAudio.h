@@ -6,10 +6,12 @@
 //
 // Playback counts from the call, as the interface asks: a stream played
 // before its decoding has finished starts, once decoded, that much further
-// in. Browsers start audio only after a gesture on the page: the context made
-// by Init stays suspended until the page resumes it (on the viewer's click),
-// and its time stands still meanwhile. A stream frees itself when it has
-// played to its end.
+// in. PlaybackStart gives the moment the first source of a stream started
+// plus the context's base and output latency (as bufferFrames; no device
+// frame count). Browsers start audio only after a gesture on the page: the
+// context made by Init stays suspended until the page resumes it (on the
+// viewer's click), and its time stands still meanwhile. A stream frees itself
+// when it has played to its end.
 //
 // Ownership: the caller owns the backend; Free (or destruction) closes the
 // context and releases every stream.
@@ -33,6 +35,7 @@ class AudioBackendWeb final : public AudioBackend {
   bool Pause(AudioStream stream) override;
   bool FreeStream(AudioStream stream) override;
   bool Free() override;
+  bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
 
  private:
   int rate_ = 0;  // 0 before Init
