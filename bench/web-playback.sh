@@ -3,10 +3,12 @@
 # web build in headless Chromium (WebGL 2 on SwiftShader, audio allowed
 # without a click, frames paced by the browser as for a viewer: uncapped, the
 # page queued frames faster than SwiftShader drew them and then stalled for
-# seconds) next to the native player under Xvfb
-# (SDL's disk audio driver), alternating, several rounds. Both print their
-# --stats report at the end (the page on the console); the rate is all frames
-# over all seconds on screen.
+# seconds) next to the native player under Xvfb (SDL's disk audio driver),
+# alternating, several rounds. Both print their --stats report at the end (the
+# page on the console); the rate is all frames over all seconds on screen.
+# Caution: headless Chromium here delivered animation frames about 1 s apart
+# at 160x90, so a low web figure may be the browser's frame production rather
+# than the drawing: read it as a lower bound.
 # usage: bench/web-playback.sh [BUILD_DIR] [ROUNDS] [WxH]
 set -euo pipefail
 build=${1:-build}
