@@ -1,25 +1,21 @@
 // The demo's window and OpenGL context.
 //
 // DisplayWindow is what the frame loop uses each frame (one message, the quit
-// request, the Escape state, presenting); DisplayWindowSDL makes it with SDL2:
-// an OpenGL 4.5 core, double-buffered context without depth or stencil, made
-// current, with one vertex array object bound for the life of the context.
+// request, the Escape state, presenting); DisplayWindowSDL.h makes it with
+// SDL2, platform/web/CanvasWindow.h in a web page. This header names no SDL
+// type, so the driver sees none.
 //
 // Fullscreen switches the display to the render size where the display offers
 // that mode; otherwise the window covers the desktop. The drawing layer then
 // scales the picture into the window's framebuffer (PresentFramebuffer) before
 // Present swaps. The drawable size is refreshed by PumpMessage.
 //
-// Ownership: the creator owns the window; destroying it deletes the context
-// and the window and releases SDL's video subsystem.
+// Ownership: the creator owns the window; destroying it deletes its context.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
-
-struct SDL_Window;
-union SDL_Event;
 
 // The keys the player reacts to while playing, besides Escape.
 enum class Key : uint8_t { Space, Left, Right, PageUp, PageDown, Home, Q, F, R, F12 };
@@ -95,14 +91,6 @@ struct WindowInputState {
   int keyCount = 0;
 };
 
-// Applies one event to the state: SDL_QUIT or a window close sets quit, a
-// size change sets resized, an
-// Escape key-down sets escapePressed, a key-down of one of the player's keys
-// queues it (held-down repeats only for the seek keys); anything else is
-// ignored. The window applies each event as SDL queues it (an event watch),
-// so a press behind a queue of mouse motion still ends the next frame.
-void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event);
-
 // The player's key (besides Escape) for a browser's KeyboardEvent.key value;
 // false for any other.
 bool KeyFromDomKey(const char* domKey, Key& key);
@@ -112,44 +100,3 @@ bool TakeKeyPress(WindowInputState& state, KeyPress& press);
 
 // Escape down now or pressed since the last call; forgets the press.
 bool TakeEscapeState(WindowInputState& state, bool escapeDownNow);
-
-class DisplayWindowSDL final : public DisplayWindow {
- public:
-  // Makes the window and its context current and installs the SIGINT/SIGTERM
-  // handlers. On failure returns nullptr with the reason in error, leaving no
-  // window, context or display mode change behind.
-  static std::unique_ptr<DisplayWindowSDL> Create(const WindowOptions& options, std::string& error);
-  ~DisplayWindowSDL() override;
-  DisplayWindowSDL(const DisplayWindowSDL&) = delete;
-  DisplayWindowSDL& operator=(const DisplayWindowSDL&) = delete;
-
-  bool PumpMessage() override;
-  bool QuitRequested() const override;
-  bool EscapeState() override;
-  bool TakeKeyPress(KeyPress& press) override;
-  void ToggleFullscreen() override;
-  bool TakeResized() override;
-  void SetTitle(const char* title) override;
-  bool IsFullscreen() const override;
-  bool Offscreen() const override;
-  int DrawableWidth() const override { return drawableWidth_; }
-  int DrawableHeight() const override { return drawableHeight_; }
-  void Present() override;
-
-  // The name of SDL's video driver in use, e.g. "x11" or "offscreen".
-  const char* VideoDriver() const;
-
- private:
-  DisplayWindowSDL() = default;
-  void UpdateDrawableSize();
-  static int WatchEvent(void* window, SDL_Event* event);
-
-  SDL_Window* window_ = nullptr;
-  void* context_ = nullptr;  // SDL_GLContext
-  uint32_t vertexArray_ = 0;
-  int drawableWidth_ = 0;
-  int drawableHeight_ = 0;
-  int windowedWidth_ = 0;  // the size to go back to when leaving fullscreen
-  int windowedHeight_ = 0;
-  WindowInputState input_;
-};

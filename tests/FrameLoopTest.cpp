@@ -11,6 +11,7 @@
 #include "driver/FrameLoop.h"
 #include "drawing/ResourceManager.h"
 #include "nodes/SceneTime.h"
+#include "platform/DisplayWindowSDL.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"

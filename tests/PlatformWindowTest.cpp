@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/DisplayWindow.h"
+#include "platform/DisplayWindowSDL.h"
 #include "platform/Signals.h"
 
 namespace {

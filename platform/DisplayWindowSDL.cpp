@@ -1,4 +1,4 @@
-#include "platform/DisplayWindow.h"
+#include "platform/DisplayWindowSDL.h"
 
 #include <GL/glew.h>
 #include <SDL2/SDL.h>
