@@ -50,8 +50,12 @@ for target in "${targets[@]}"; do
 
   # New inputs go to the work folder; the kept corpus and the seeds are read.
   seconds=$((minutes * 60))
+  # A kilobyte holds dozens of MP3 frames, an ID3 tag and a resync: longer
+  # inputs only decode more of the same, and the decoding is what costs.
+  extra=()
+  if [ "$target" = mp3 ]; then extra=(-max_len=1024); fi
   set +e
-  "$fuzzer" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$fuzzer" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "${extra[@]}" \
     -artifact_prefix="$findings/" "$work" "$corpus" tests/fuzz/seeds/"$target" >"$log" 2>&1
   code=$?
   set -e
