@@ -49,8 +49,8 @@ bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& erro
   std::vector<char*> args;
   for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
   args.push_back(nullptr);
-  pid_t pid = -1;
-  const int code = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), environ);
+  pid_t child = -1;
+  const int code = posix_spawnp(&child, args[0], &actions, &attributes, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(ends[0]);
@@ -59,9 +59,9 @@ bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& erro
     error = std::strerror(code);
     return false;
   }
-  pid_ = pid;
-  input_ = ends[1];
-  fcntl(input_, F_SETFL, fcntl(input_, F_GETFL) | O_NONBLOCK);
+  pid = child;
+  input = ends[1];
+  fcntl(input, F_SETFL, fcntl(input, F_GETFL) | O_NONBLOCK);
   return true;
 }
 
@@ -71,7 +71,7 @@ bool PipedProcess::Write(const void* data, size_t size) {
   bool signalled = false;
   std::chrono::steady_clock::time_point signalledAt;
   while (size > 0) {
-    if (input_ < 0) return false;
+    if (input < 0) return false;
     const int signals = QuitSignalCount() - signalsBefore;
     if (signals > 1) return false;
     if (signals == 1 && !signalled) {
@@ -81,36 +81,36 @@ bool PipedProcess::Write(const void* data, size_t size) {
     if (signalled &&
         std::chrono::duration<double>(std::chrono::steady_clock::now() - signalledAt).count() > kSecondsAfterSignal)
       return false;
-    const ssize_t written = write(input_, bytes, size);
+    const ssize_t written = write(input, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= size_t(written);
       continue;
     }
     if (written < 0 && errno != EAGAIN && errno != EINTR) return false;  // EPIPE: the child is gone
-    pollfd ready = {input_, POLLOUT, 0};
+    pollfd ready = {input, POLLOUT, 0};
     poll(&ready, 1, 100);  // wakes for room, for the child's end, or to look at the signals again
   }
   return true;
 }
 
 void PipedProcess::CloseInput() {
-  if (input_ >= 0) close(input_);
-  input_ = -1;
+  if (input >= 0) close(input);
+  input = -1;
 }
 
 bool PipedProcess::Finish(int signalsSeen, double deadline, std::string& error) {
   CloseInput();
-  if (pid_ < 0) {
+  if (pid < 0) {
     error = "not running";
     return false;
   }
   const auto began = std::chrono::steady_clock::now();
   for (;;) {
     int status = 0;
-    const pid_t ended = waitpid(pid_, &status, WNOHANG);
-    if (ended == pid_) {
-      pid_ = -1;
+    const pid_t ended = waitpid(pid, &status, WNOHANG);
+    if (ended == pid) {
+      pid = -1;
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
       if (WIFEXITED(status)) error = "exit status " + std::to_string(WEXITSTATUS(status));
       else error = std::string("ended by signal ") + std::to_string(WTERMSIG(status));
@@ -118,7 +118,7 @@ bool PipedProcess::Finish(int signalsSeen, double deadline, std::string& error) 
     }
     if (ended < 0 && errno != EINTR) {
       error = std::strerror(errno);
-      pid_ = -1;
+      pid = -1;
       return false;
     }
     if (QuitSignalCount() > signalsSeen) {
@@ -137,10 +137,10 @@ bool PipedProcess::Finish(int signalsSeen, double deadline, std::string& error) 
 
 void PipedProcess::Kill() {
   CloseInput();
-  if (pid_ < 0) return;
-  kill(-pid_, SIGKILL);  // the group: whatever the child started goes too
+  if (pid < 0) return;
+  kill(-pid, SIGKILL);  // the group: whatever the child started goes too
   int status = 0;
-  while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
-  pid_ = -1;
+  pid = -1;
 }

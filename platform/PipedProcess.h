@@ -44,10 +44,10 @@ class PipedProcess {
   // Ends the child's group at once and reaps it (nothing if none runs).
   void Kill();
 
-  pid_t Pid() const { return pid_; }
+  pid_t Pid() const { return pid; }
 
  private:
   void CloseInput();
-  pid_t pid_ = -1;
-  int input_ = -1;  // our end of the pipe to the child's standard input
+  pid_t pid = -1;
+  int input = -1;  // our end of the pipe to the child's standard input
 };

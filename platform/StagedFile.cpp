@@ -9,17 +9,17 @@
 #include <cstring>
 #include <vector>
 
-bool StagedFile::Begin(const std::string& target, std::string& error) {
+bool StagedFile::Begin(const std::string& targetPath, std::string& error) {
   Abandon();
-  target_ = target;
+  target = targetPath;
   struct stat info;
-  if (lstat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return true;  // written in place
+  if (lstat(targetPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return true;  // written in place
 
   // Beside the target, so the rename stays within one file system; hidden,
   // and named after it, so a left-over (after SIGKILL) says what it was.
-  const size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  const size_t slash = targetPath.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
   std::string pattern = folder + "." + name + ".partial-XXXXXX";
   std::vector<char> path(pattern.begin(), pattern.end());
   path.push_back('\0');
@@ -33,25 +33,25 @@ bool StagedFile::Begin(const std::string& target, std::string& error) {
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   close(fd);
-  temporary_ = path.data();
-  staged_ = true;
+  temporary = path.data();
+  staged = true;
   return true;
 }
 
 StagedFile::~StagedFile() { Abandon(); }
 
 bool StagedFile::Commit(std::string& error) {
-  if (!staged_) return true;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!staged) return true;
+  if (std::rename(temporary.c_str(), target.c_str()) != 0) {
     error = std::strerror(errno);
     Abandon();
     return false;
   }
-  staged_ = false;
+  staged = false;
   return true;
 }
 
 void StagedFile::Abandon() {
-  if (staged_) std::remove(temporary_.c_str());
-  staged_ = false;
+  if (staged) std::remove(temporary.c_str());
+  staged = false;
 }

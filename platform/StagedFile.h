@@ -17,20 +17,20 @@ class StagedFile {
  public:
   // Creates the temporary file (empty, with the mode a new file gets); false with
   // a reason in error when the target's folder cannot take it.
-  bool Begin(const std::string& target, std::string& error);
+  bool Begin(const std::string& targetPath, std::string& error);
   ~StagedFile();
   StagedFile() = default;
   StagedFile(const StagedFile&) = delete;
   StagedFile& operator=(const StagedFile&) = delete;
 
   // Where to write: the temporary file, or the target when written in place.
-  const std::string& Path() const { return staged_ ? temporary_ : target_; }
+  const std::string& Path() const { return staged ? temporary : target; }
   // Renames the temporary file over the target; false with a reason in error.
   bool Commit(std::string& error);
   // Removes the temporary file, if any (the target is never touched).
   void Abandon();
 
  private:
-  std::string target_, temporary_;
-  bool staged_ = false;  // a temporary file exists and is ours
+  std::string target, temporary;
+  bool staged = false;  // a temporary file exists and is ours
 };
