@@ -166,27 +166,27 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     return nullptr;
   }
   if (fullscreen) {
-    window->window_ = CreateFullscreenWindow(options.renderWidth, options.renderHeight, options.display);
+    window->window = CreateFullscreenWindow(options.renderWidth, options.renderHeight, options.display);
   } else {
-    window->window_ = SDL_CreateWindow("demoplayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+    window->window = SDL_CreateWindow("demoplayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                        options.renderWidth, options.renderHeight,
                                        SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE));
   }
-  if (!window->window_) {
+  if (!window->window) {
     error = std::string("cannot create the window: ") + SDL_GetError();
     return nullptr;
   }
-  window->context_ = SDL_GL_CreateContext(window->window_);
-  if (!window->context_) {
+  window->context = SDL_GL_CreateContext(window->window);
+  if (!window->context) {
     error = std::string("cannot create an OpenGL 4.5 core context: ") + SDL_GetError();
     return nullptr;
   }
-  if (SDL_GL_MakeCurrent(window->window_, window->context_) != 0) {
+  if (SDL_GL_MakeCurrent(window->window, window->context) != 0) {
     error = std::string("cannot make the OpenGL context current: ") + SDL_GetError();
     return nullptr;
   }
-  window->vertexArray_ = BindVertexArray();
-  if (window->vertexArray_ == 0) {
+  window->vertexArray = BindVertexArray();
+  if (window->vertexArray == 0) {
     error = "cannot create the vertex array object";
     return nullptr;
   }
@@ -204,8 +204,8 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     SDL_GL_SetSwapInterval(0);
   }
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  window->windowedWidth_ = options.renderWidth;
-  window->windowedHeight_ = options.renderHeight;
+  window->windowedWidth = options.renderWidth;
+  window->windowedHeight = options.renderHeight;
   window->UpdateDrawableSize();
   InstallQuitSignalHandlers();
   SDL_AddEventWatch(WatchEvent, window.get());
@@ -215,15 +215,15 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
 // Called by SDL as each event is queued, on the thread that reads the window
 // system (ours: events are read only while we pump).
 int DisplayWindowSDL::WatchEvent(void* window, SDL_Event* event) {
-  ApplyWindowEvent(static_cast<DisplayWindowSDL*>(window)->input_, *event);
+  ApplyWindowEvent(static_cast<DisplayWindowSDL*>(window)->input, *event);
   return 1;
 }
 
 DisplayWindowSDL::~DisplayWindowSDL() {
   SDL_DelEventWatch(WatchEvent, this);
   // The vertex array goes with the context.
-  if (context_) SDL_GL_DeleteContext(context_);
-  if (window_) SDL_DestroyWindow(window_);  // also gives the display its mode back
+  if (context) SDL_GL_DeleteContext(context);
+  if (window) SDL_DestroyWindow(window);  // also gives the display its mode back
   // SDL's video subsystem stays up with the GL library (see Create).
 }
 
@@ -232,7 +232,7 @@ const char* DisplayWindowSDL::VideoDriver() const { return SDL_GetCurrentVideoDr
 bool DisplayWindowSDL::Offscreen() const { return std::string(VideoDriver()) == "offscreen"; }
 
 void DisplayWindowSDL::UpdateDrawableSize() {
-  SDL_GL_GetDrawableSize(window_, &drawableWidth_, &drawableHeight_);
+  SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
 }
 
 bool DisplayWindowSDL::PumpMessage() {
@@ -244,49 +244,49 @@ bool DisplayWindowSDL::PumpMessage() {
   return true;
 }
 
-bool DisplayWindowSDL::QuitRequested() const { return input_.quit || QuitSignalReceived(); }
+bool DisplayWindowSDL::QuitRequested() const { return input.quit || QuitSignalReceived(); }
 
 bool DisplayWindowSDL::EscapeState() {
   const Uint8* keys = SDL_GetKeyboardState(nullptr);
-  return TakeEscapeState(input_, keys[SDL_SCANCODE_ESCAPE] != 0);
+  return TakeEscapeState(input, keys[SDL_SCANCODE_ESCAPE] != 0);
 }
 
-bool DisplayWindowSDL::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input_, press); }
+bool DisplayWindowSDL::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input, press); }
 
 void DisplayWindowSDL::ToggleFullscreen() {
-  const bool fullscreen = (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+  const bool fullscreen = (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
   if (fullscreen) {
-    SDL_SetWindowFullscreen(window_, 0);
-    SDL_SetWindowBordered(window_, SDL_TRUE);
-    SDL_SetWindowSize(window_, windowedWidth_, windowedHeight_);
-    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    SDL_SetWindowFullscreen(window, 0);
+    SDL_SetWindowBordered(window, SDL_TRUE);
+    SDL_SetWindowSize(window, windowedWidth, windowedHeight);
+    SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     SDL_ShowCursor(SDL_ENABLE);
   } else {
     // Covering the desktop by hand as well: with no window manager nothing
     // else would move and resize the window.
     SDL_Rect desktop;
-    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window_), &desktop) == 0) {
-      SDL_SetWindowBordered(window_, SDL_FALSE);
-      SDL_SetWindowPosition(window_, desktop.x, desktop.y);
-      SDL_SetWindowSize(window_, desktop.w, desktop.h);
+    if (SDL_GetDisplayBounds(SDL_GetWindowDisplayIndex(window), &desktop) == 0) {
+      SDL_SetWindowBordered(window, SDL_FALSE);
+      SDL_SetWindowPosition(window, desktop.x, desktop.y);
+      SDL_SetWindowSize(window, desktop.w, desktop.h);
     }
-    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     SDL_ShowCursor(SDL_DISABLE);
   }
   UpdateDrawableSize();
 }
 
 bool DisplayWindowSDL::TakeResized() {
-  const bool resized = input_.resized;
-  input_.resized = false;
+  const bool resized = input.resized;
+  input.resized = false;
   if (resized) UpdateDrawableSize();
   return resized;
 }
 
-void DisplayWindowSDL::SetTitle(const char* title) { SDL_SetWindowTitle(window_, title); }
+void DisplayWindowSDL::SetTitle(const char* title) { SDL_SetWindowTitle(window, title); }
 
 bool DisplayWindowSDL::IsFullscreen() const {
-  return (SDL_GetWindowFlags(window_) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+  return (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
 }
 
 bool UsableDesktopSize(int display, int& width, int& height) {
@@ -301,4 +301,4 @@ bool UsableDesktopSize(int display, int& width, int& height) {
   return true;
 }
 
-void DisplayWindowSDL::Present() { SDL_GL_SwapWindow(window_); }
+void DisplayWindowSDL::Present() { SDL_GL_SwapWindow(window); }

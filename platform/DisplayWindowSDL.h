@@ -42,8 +42,8 @@ class DisplayWindowSDL final : public DisplayWindow {
   void SetTitle(const char* title) override;
   bool IsFullscreen() const override;
   bool Offscreen() const override;
-  int DrawableWidth() const override { return drawableWidth_; }
-  int DrawableHeight() const override { return drawableHeight_; }
+  int DrawableWidth() const override { return drawableWidth; }
+  int DrawableHeight() const override { return drawableHeight; }
   void Present() override;
 
   // The name of SDL's video driver in use, e.g. "x11" or "offscreen".
@@ -54,12 +54,12 @@ class DisplayWindowSDL final : public DisplayWindow {
   void UpdateDrawableSize();
   static int WatchEvent(void* window, SDL_Event* event);
 
-  SDL_Window* window_ = nullptr;
-  void* context_ = nullptr;  // SDL_GLContext
-  uint32_t vertexArray_ = 0;
-  int drawableWidth_ = 0;
-  int drawableHeight_ = 0;
-  int windowedWidth_ = 0;  // the size to go back to when leaving fullscreen
-  int windowedHeight_ = 0;
-  WindowInputState input_;
+  SDL_Window* window = nullptr;
+  void* context = nullptr;  // SDL_GLContext
+  uint32_t vertexArray = 0;
+  int drawableWidth = 0;
+  int drawableHeight = 0;
+  int windowedWidth = 0;  // the size to go back to when leaving fullscreen
+  int windowedHeight = 0;
+  WindowInputState input;
 };
