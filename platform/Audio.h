@@ -9,6 +9,9 @@
 // nothing but the stream's samples and its position is shared with SDL's audio
 // thread. A stream frees itself once it has played to its end (its handle
 // then stops working). Every call after a failed Init fails without effect.
+// The samples of the file last decoded are kept and shared: opening that file
+// again while it is unchanged on disk (each round of a looping demo) decodes
+// nothing and holds no second copy.
 //
 // Ownership: the caller owns the backend; Free (or destruction) closes the
 // device and releases every stream.
@@ -78,15 +81,15 @@ uint64_t SecondsToStereo16Bytes(double seconds, int rate);
 
 class AudioBackendSDL final : public AudioBackend {
  public:
-  // With silent, SDL's "dummy" driver is used whatever the environment says:
+  // With silentDriver, SDL's "dummy" driver is used whatever the environment says:
   // the device opens and consumes samples in real time without a sound card.
-  explicit AudioBackendSDL(bool silent = false);
+  explicit AudioBackendSDL(bool silentDriver = false);
   ~AudioBackendSDL() override;
   AudioBackendSDL(const AudioBackendSDL&) = delete;
   AudioBackendSDL& operator=(const AudioBackendSDL&) = delete;
 
-  bool GetDeviceInfo(int device, AudioDeviceInfo& info) override;
-  bool Init(int device, int rate) override;
+  bool GetDeviceInfo(int number, AudioDeviceInfo& info) override;
+  bool Init(int number, int wantedRate) override;
   AudioStream CreateStreamFromFile(const wchar_t* path) override;
   uint64_t Seconds2Bytes(AudioStream stream, double seconds) override;
   bool SetPosition(AudioStream stream, uint64_t bytes) override;
@@ -96,7 +99,7 @@ class AudioBackendSDL final : public AudioBackend {
   bool Free() override;
 
   // The rate the device was opened with, 0 before Init.
-  int DeviceRate() const { return rate_; }
+  int DeviceRate() const { return rate; }
   bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
   // Scales every stream's output; 100 (the default) plays the samples as
   // they are, 0 is silence.
@@ -105,7 +108,8 @@ class AudioBackendSDL final : public AudioBackend {
  private:
   struct Stream {
     AudioStream handle = 0;
-    std::vector<int16_t> samples;       // interleaved stereo at the device rate
+    // Interleaved stereo at the device rate; never changed while shared.
+    std::shared_ptr<const std::vector<int16_t>> samples;
     std::atomic<uint64_t> frame{0};     // next frame to play
     std::atomic<bool> playing{false};
     std::atomic<bool> finished{false};  // played to the end; freed by the main thread
@@ -118,20 +122,35 @@ class AudioBackendSDL final : public AudioBackend {
     uint64_t startFrame = 0, startDeviceFrame = 0;
   };
 
+  // What the file was on disk when it was decoded: a file replaced or
+  // rewritten since differs in one of these.
+  struct FileIdentity {
+    std::string path;
+    uint64_t device = 0, inode = 0, size = 0;
+    int64_t modifiedSeconds = 0, modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+  };
+  struct DecodedFile {
+    FileIdentity identity;
+    std::shared_ptr<const std::vector<int16_t>> samples;
+  };
+
+  static bool Identify(const std::string& path, FileIdentity& identity);
   bool StartSubsystem();
   Stream* Find(AudioStream stream);
   void ReleaseFinishedStreams();
   static void Callback(void* userdata, uint8_t* out, int length);
 
-  bool silent_;
-  bool subsystemStarted_ = false;
-  uint32_t device_ = 0;  // SDL_AudioDeviceID, 0 when closed
-  int rate_ = 0;
-  int bufferFrames_ = 0;
-  uint64_t deviceFrames_ = 0;  // handed to the device; the callback's own
-  AudioStream nextHandle_ = 1;
-  std::atomic<int> mixVolume_{128};  // SDL_MIX_MAXVOLUME scale
+  bool silent;
+  bool subsystemStarted = false;
+  uint32_t device = 0;  // SDL_AudioDeviceID, 0 when closed
+  int rate = 0;
+  int bufferFrames = 0;
+  uint64_t deviceFrames = 0;  // handed to the device; the callback's own
+  AudioStream nextHandle = 1;
+  std::atomic<int> mixVolume{128};  // SDL_MIX_MAXVOLUME scale
   // Changed only by the main thread with the device locked; the callback reads
   // it with the device locked (SDL holds the lock around every callback).
-  std::vector<std::unique_ptr<Stream>> streams_;
+  std::vector<std::unique_ptr<Stream>> streams;
+  DecodedFile lastDecoded;  // at the device rate; emptied by Free
 };

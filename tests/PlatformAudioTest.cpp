@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <SDL2/SDL.h>
+#include <malloc.h>
 
 #include "platform/Audio.h"
 #include "platform/Mp3Decoder.h"
@@ -279,6 +280,42 @@ TEST_F(PlatformAudioTest, FreeStreamStopsAndReleasesOnlyThatStream) {
   EXPECT_FALSE(audio.FreeStream(first));
   EXPECT_FALSE(audio.FreeStream(0));
   EXPECT_TRUE(audio.Play(second, false));  // untouched
+}
+
+// Each round of a looping demo opens the music again: an unchanged file is not
+// decoded a second time nor held twice, and a file changed on disk since (as
+// live editing does) is decoded afresh.
+TEST_F(PlatformAudioTest, ReopeningAFileDecodesItAgainOnlyWhenItChanged) {
+  const fs::path music = folder / "reopened.mp3";
+  fs::copy_file(mp3, music, fs::copy_options::overwrite_existing);
+  AudioBackendSDL audio(true);
+  ASSERT_TRUE(audio.Init(1, 44100));
+  auto heapInUse = [] {
+    const struct mallinfo2 info = mallinfo2();
+    return int64_t(info.uordblks + info.hblkhd);
+  };
+  const AudioStream first = audio.CreateStreamFromFile(music.wstring().c_str());
+  ASSERT_NE(first, 0u);
+  [[maybe_unused]] const int64_t before = heapInUse();
+  const AudioStream again = audio.CreateStreamFromFile(music.wstring().c_str());
+  [[maybe_unused]] const int64_t after = heapInUse();
+  ASSERT_NE(again, 0u);
+  EXPECT_TRUE(audio.SetPosition(again, audio.Seconds2Bytes(again, 1.4)));
+  // A sanitizer's allocator is not the one mallinfo2 reports on.
+#ifndef __SANITIZE_ADDRESS__
+  const int64_t samplesBytes = int64_t(SourceFrames) * 4;
+  EXPECT_LT(after - before, samplesBytes / 4) << "the second stream holds its own copy of the samples";
+#endif
+
+  // Half the file: the same name, a shorter piece of music.
+  std::ifstream in(music, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::ofstream(music, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() / 2);
+  const AudioStream changed = audio.CreateStreamFromFile(music.wstring().c_str());
+  ASSERT_NE(changed, 0u);
+  EXPECT_FALSE(audio.SetPosition(changed, audio.Seconds2Bytes(changed, 1.0))) << "the old samples were played";
+  EXPECT_TRUE(audio.SetPosition(first, audio.Seconds2Bytes(first, 1.4)));  // streams already open keep theirs
 }
 
 // What the device is handed, through SDL's disk driver: --volume scales every
