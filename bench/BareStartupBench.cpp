@@ -29,7 +29,7 @@ namespace {
 
 using Clock = StartupClock;
 
-const int kWidth = 1920, kHeight = 1080;
+const int Width = 1920, Height = 1080;
 
 // As the player's window: hidden, off-screen driver, 4.5 core, no depth buffer.
 bool OpenWindow(std::string& error) {
@@ -48,7 +48,7 @@ bool OpenWindow(std::string& error) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
   SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth, kHeight,
+  SDL_Window* window = SDL_CreateWindow("bare", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, Width, Height,
                                         SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
   if (!window || !SDL_GL_CreateContext(window)) {
     error = SDL_GetError();

@@ -95,7 +95,7 @@ void Record(const char* name, std::initializer_list<long long> args) {
 }
 
 std::unique_ptr<Session> session;
-const int kWidth = 1920, kHeight = 1080;
+const int Width = 1920, Height = 1080;
 
 bool FindData() {
   if (access("data/megtolt.grf", R_OK) == 0) return true;
@@ -120,8 +120,8 @@ bool Start(benchmark::State* state) {
   const double cpuStart = ProcessCpuMilliseconds();
   session = std::make_unique<Session>();
   WindowOptions windowOptions;
-  windowOptions.renderWidth = kWidth;
-  windowOptions.renderHeight = kHeight;
+  windowOptions.renderWidth = Width;
+  windowOptions.renderHeight = Height;
   windowOptions.offscreen = true;
   std::string error;
   if (!session->OpenWindow(windowOptions, error)) {
@@ -153,7 +153,7 @@ bool Start(benchmark::State* state) {
   int programs = linkedPrograms;
 
   phase = Clock::now();
-  auto spare = std::make_unique<RenderTarget>(vec2{float(kWidth), float(kHeight)});
+  auto spare = std::make_unique<RenderTarget>(vec2{float(Width), float(Height)});
   glFinish();
   double renderTarget = MillisecondsSince(phase);
   spare.reset();

@@ -2,7 +2,7 @@
 
 std::string CaptureProgress::TimeLeft(double elapsed) const {
   const int timed = done - 1;
-  if (timed < kTimedFramesForEstimate) return "ETA --:--";
+  if (timed < TimedFramesForEstimate) return "ETA --:--";
   const int seconds = int((elapsed - firstFrameEnd) / timed * (total - done) + 0.5);
   char text[32];
   std::snprintf(text, sizeof text, "ETA %d:%02d", seconds / 60, seconds % 60);

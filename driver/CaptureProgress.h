@@ -17,7 +17,7 @@ class CaptureProgress {
   // the text to print now (empty when nothing is due).
   std::string FrameDone(double elapsed);
 
-  static constexpr int kTimedFramesForEstimate = 3;
+  static constexpr int TimedFramesForEstimate = 3;
 
  private:
   std::string TimeLeft(double elapsed) const;

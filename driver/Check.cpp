@@ -65,7 +65,7 @@ int RunCheck(const Options& options) {
   bool ok = true;
 
   std::printf("stubs:\n");
-  for (const char* name : kPostProcessingStubs) {
+  for (const char* name : PostProcessingStubs) {
     bool found = gStubLibrary->GetStub(name) && gStubLibrary->GetStub(name)->GetMetadata();
     ok = ok && found;
     std::printf("  %-40s %s\n", name, found ? "ok" : "MISSING");
@@ -77,7 +77,7 @@ int RunCheck(const Options& options) {
 
   // Documents one by one, so each one's errors can be told apart.
   std::map<std::type_index, std::string> classNames = ClassNames();
-  for (const TimelineDocument& document : kTimelineDocuments) {
+  for (const TimelineDocument& document : TimelineDocuments) {
     TimelineEntry entry;
     LoadScene(entry, DataPath(document.file).c_str());
     std::vector<std::string> documentErrors = errors.Take();

@@ -104,7 +104,7 @@ void FrameLoop::SeekTo(float t) {
   if (!PositionMusic(t)) {
     // The stream played to its end and freed itself: open a fresh one.
     audio.FreeStream(music);
-    music = audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
+    music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
     PositionMusic(t);
   }
   if (paused) {
@@ -188,7 +188,7 @@ bool FrameLoop::Frame() {
       // A new round starts with the music silent: stop the old stream
       // (unless it has ended and freed itself) and open a fresh one.
       audio.FreeStream(music);
-      music = audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
+      music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
       Start(0);
       return Frame();
     }

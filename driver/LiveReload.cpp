@@ -14,8 +14,8 @@
 
 LiveSources DemoSources() {
   LiveSources sources;
-  for (const TimelineDocument& document : kTimelineDocuments) sources.documents.push_back(DataPath(document.file));
-  sources.stubFolder = DataPath(kStubFolder);
+  for (const TimelineDocument& document : TimelineDocuments) sources.documents.push_back(DataPath(document.file));
+  sources.stubFolder = DataPath(StubFolder);
   return sources;
 }
 

@@ -44,7 +44,7 @@ std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
   }
   for (size_t i = first; i <= last && i < session.timeline.entries.size(); ++i) {
     const TimelineEntry& entry = session.timeline.entries[i];
-    const std::string path = System::NarrowPath(DataPath(kTimelineDocuments[i].file).c_str());
+    const std::string path = System::NarrowPath(DataPath(TimelineDocuments[i].file).c_str());
     if (!entry.document) {
       problems.push_back(path + (access(path.c_str(), F_OK) == 0 ? " did not load" : " is missing"));
       continue;
@@ -83,7 +83,7 @@ std::vector<std::string> VideoCommand(const Options& options, float musicStart, 
   if (withMusic) {
     double offset = double(musicStart) - double(options.from);  // video seconds until the music starts
     if (offset < 0) command.insert(command.end(), {"-ss", std::to_string(-offset)});
-    command.insert(command.end(), {"-i", System::NarrowPath(DataPath(kMusicFile).c_str())});
+    command.insert(command.end(), {"-i", System::NarrowPath(DataPath(MusicFile).c_str())});
     int delay = offset > 0 ? int(std::lround(offset * 1000)) : 0;
     command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-af",
                                    "adelay=" + std::to_string(delay) + "|" + std::to_string(delay) + ",apad",
@@ -103,7 +103,7 @@ std::vector<std::string> VideoCommand(const Options& options, float musicStart, 
 // Whether the music can go into a video: the same decoder as the player's,
 // so a file the player would play silent is left out here too, with a word.
 bool MusicUsable() {
-  const std::string music = System::NarrowPath(DataPath(kMusicFile).c_str());
+  const std::string music = System::NarrowPath(DataPath(MusicFile).c_str());
   DecodedAudio decoded;
   std::string error;
   if (DecodeMp3File(music.c_str(), 44100, decoded, error)) return true;

@@ -34,12 +34,15 @@ bool ParseInt(const char* text, int low, int high, int& out) {
 }
 
 // The modes an option changes, as bits.
-enum ModeBits : unsigned { Play = 1, Frame = 2, Capture = 4, Check = 8, Rendering = Play | Frame | Capture | Check };
+enum ModeBits : unsigned {
+  PlayMode = 1, FrameMode = 2, CaptureMode = 4, CheckMode = 8,
+  RenderingModes = PlayMode | FrameMode | CaptureMode | CheckMode
+};
 
 enum OptionId : int {
-  kHelp = 'h', kVersion = 'V', kVerbose = 'v', kQuiet = 'q',
-  kData = 256, kWindowed, kSize, kStart, kLoop, kMute, kVsync, kDisplay, kListAudioDevices, kAudioDevice,
-  kVolume, kWatch, kStats, kFrame, kOut, kCapture, kFps, kFrom, kTo, kCheck,
+  Help = 'h', Version = 'V', Verbose = 'v', Quiet = 'q',
+  Data = 256, Windowed, Size, Start, Loop, Mute, Vsync, Display, ListAudioDevicesOption, AudioDevice,
+  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check,
 };
 
 struct OptionRule {
@@ -47,35 +50,35 @@ struct OptionRule {
   unsigned modes;  // where it applies; 0: anywhere
 };
 
-const OptionRule kOptionRules[] = {
-    {{"help", no_argument, nullptr, kHelp}, 0},
-    {{"version", no_argument, nullptr, kVersion}, 0},
-    {{"verbose", no_argument, nullptr, kVerbose}, 0},
-    {{"quiet", no_argument, nullptr, kQuiet}, 0},
-    {{"data", required_argument, nullptr, kData}, 0},
-    {{"windowed", no_argument, nullptr, kWindowed}, Play},
-    {{"size", required_argument, nullptr, kSize}, Rendering},
-    {{"start", required_argument, nullptr, kStart}, Play},
-    {{"loop", no_argument, nullptr, kLoop}, Play},
-    {{"mute", no_argument, nullptr, kMute}, Play},
-    {{"vsync", required_argument, nullptr, kVsync}, Play},
-    {{"display", required_argument, nullptr, kDisplay}, Play},
-    {{"list-audio-devices", no_argument, nullptr, kListAudioDevices}, 0},
-    {{"audio-device", required_argument, nullptr, kAudioDevice}, Play},
-    {{"volume", required_argument, nullptr, kVolume}, Play},
-    {{"watch", no_argument, nullptr, kWatch}, Play},
-    {{"stats", no_argument, nullptr, kStats}, Play},
-    {{"frame", required_argument, nullptr, kFrame}, Frame},
-    {{"out", required_argument, nullptr, kOut}, Frame},
-    {{"capture", required_argument, nullptr, kCapture}, Capture},
-    {{"fps", required_argument, nullptr, kFps}, Capture},
-    {{"from", required_argument, nullptr, kFrom}, Play | Capture},
-    {{"to", required_argument, nullptr, kTo}, Play | Capture},
-    {{"check", no_argument, nullptr, kCheck}, Check},
+const OptionRule OptionRules[] = {
+    {{"help", no_argument, nullptr, Help}, 0},
+    {{"version", no_argument, nullptr, Version}, 0},
+    {{"verbose", no_argument, nullptr, Verbose}, 0},
+    {{"quiet", no_argument, nullptr, Quiet}, 0},
+    {{"data", required_argument, nullptr, Data}, 0},
+    {{"windowed", no_argument, nullptr, Windowed}, PlayMode},
+    {{"size", required_argument, nullptr, Size}, RenderingModes},
+    {{"start", required_argument, nullptr, Start}, PlayMode},
+    {{"loop", no_argument, nullptr, Loop}, PlayMode},
+    {{"mute", no_argument, nullptr, Mute}, PlayMode},
+    {{"vsync", required_argument, nullptr, Vsync}, PlayMode},
+    {{"display", required_argument, nullptr, Display}, PlayMode},
+    {{"list-audio-devices", no_argument, nullptr, ListAudioDevicesOption}, 0},
+    {{"audio-device", required_argument, nullptr, AudioDevice}, PlayMode},
+    {{"volume", required_argument, nullptr, Volume}, PlayMode},
+    {{"watch", no_argument, nullptr, Watch}, PlayMode},
+    {{"stats", no_argument, nullptr, Stats}, PlayMode},
+    {{"frame", required_argument, nullptr, Frame}, FrameMode},
+    {{"out", required_argument, nullptr, Out}, FrameMode},
+    {{"capture", required_argument, nullptr, Capture}, CaptureMode},
+    {{"fps", required_argument, nullptr, Fps}, CaptureMode},
+    {{"from", required_argument, nullptr, From}, PlayMode | CaptureMode},
+    {{"to", required_argument, nullptr, To}, PlayMode | CaptureMode},
+    {{"check", no_argument, nullptr, Check}, CheckMode},
 };
 
 const OptionRule* FindRule(int id) {
-  for (const OptionRule& rule : kOptionRules)
+  for (const OptionRule& rule : OptionRules)
     if (rule.longOption.val == id) return &rule;
   return nullptr;
 }
@@ -87,16 +90,16 @@ std::string Spelling(int id) {
 
 const char* ModeName(unsigned mode) {
   switch (mode) {
-    case Frame: return "--frame";
-    case Capture: return "--capture";
-    case Check: return "--check";
+    case FrameMode: return "--frame";
+    case CaptureMode: return "--capture";
+    case CheckMode: return "--check";
     default: return "playing";
   }
 }
 
 std::string ModeNames(unsigned modes) {
   std::string names;
-  for (unsigned mode : {Play, Frame, Capture, Check})
+  for (unsigned mode : {PlayMode, FrameMode, CaptureMode, CheckMode})
     if (modes & mode) names += (names.empty() ? "" : ", ") + std::string(ModeName(mode));
   return names;
 }
@@ -115,25 +118,25 @@ bool IsUnsupportedCaptureFile(const std::string& path) {
 // Reads one option's value into options; false when the value is refused.
 bool ApplyValue(int id, const char* value, Options& options, std::string& why) {
   switch (id) {
-    case kData: options.dataFolder = value; return *value != 0;
-    case kSize:
+    case Data: options.dataFolder = value; return *value != 0;
+    case Size:
       why = " (WxH, each from 16 to 8192)";
       options.sizeGiven = true;
       return ParseSize(value, options.width, options.height);
-    case kStart: why = " (seconds from 0)"; return ParseSeconds(value, options.start);
-    case kVsync:
+    case Start: why = " (seconds from 0)"; return ParseSeconds(value, options.start);
+    case Vsync:
       why = " (on or off)";
       options.vsync = std::strcmp(value, "on") == 0;
       return options.vsync || std::strcmp(value, "off") == 0;
-    case kDisplay: why = " (a monitor number from 0)"; return ParseInt(value, 0, 63, options.display);
-    case kAudioDevice: options.audioDevice = value; return *value != 0;
-    case kVolume: why = " (0 to 100)"; return ParseInt(value, 0, 100, options.volume);
-    case kFrame: why = " (seconds from 0)"; return ParseSeconds(value, options.frameTime);
-    case kOut: options.out = value; return *value != 0;
-    case kCapture: options.capture = value; return *value != 0;
-    case kFps: why = " (a whole number from 1 to 240)"; return ParseInt(value, 1, 240, options.fps);
-    case kFrom: why = " (seconds from 0)"; return ParseSeconds(value, options.from);
-    case kTo: why = " (seconds from 0)"; return ParseSeconds(value, options.to);
+    case Display: why = " (a monitor number from 0)"; return ParseInt(value, 0, 63, options.display);
+    case AudioDevice: options.audioDevice = value; return *value != 0;
+    case Volume: why = " (0 to 100)"; return ParseInt(value, 0, 100, options.volume);
+    case Frame: why = " (seconds from 0)"; return ParseSeconds(value, options.frameTime);
+    case Out: options.out = value; return *value != 0;
+    case Capture: options.capture = value; return *value != 0;
+    case Fps: why = " (a whole number from 1 to 240)"; return ParseInt(value, 1, 240, options.fps);
+    case From: why = " (seconds from 0)"; return ParseSeconds(value, options.from);
+    case To: why = " (seconds from 0)"; return ParseSeconds(value, options.to);
     default: return false;
   }
 }
@@ -195,7 +198,7 @@ const char* Usage() {
 
 bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& options, std::string& error) {
   std::vector<option> longOptions;
-  for (const OptionRule& rule : kOptionRules) longOptions.push_back(rule.longOption);
+  for (const OptionRule& rule : OptionRules) longOptions.push_back(rule.longOption);
   longOptions.push_back({nullptr, 0, nullptr, 0});
   // getopt permutes the pointer array, never the strings; work on a copy.
   std::vector<char*> arguments;
@@ -218,7 +221,7 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       const std::string name = optopt ? std::string("-") + char(optopt) : word.substr(0, word.find('='));
       std::string matches;
       if (!optopt && name.size() > 2)
-        for (const OptionRule& rule : kOptionRules)
+        for (const OptionRule& rule : OptionRules)
           if (std::strncmp(rule.longOption.name, name.c_str() + 2, name.size() - 2) == 0)
             matches += (matches.empty() ? "" : ", ") + std::string("--") + rule.longOption.name;
       error = (matches.empty() ? "unknown option " : "ambiguous option ") + name;
@@ -231,17 +234,17 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
     }
     given.push_back(id);
     switch (id) {
-      case kHelp: help = true; break;
-      case kVersion: version = true; break;
-      case kVerbose: options.verbosity = Options::Verbosity::Verbose; break;
-      case kQuiet: options.verbosity = Options::Verbosity::Quiet; break;
-      case kWindowed: options.windowed = true; break;
-      case kLoop: options.loop = true; break;
-      case kMute: options.mute = true; break;
-      case kWatch: options.watch = true; break;
-      case kStats: options.stats = true; break;
-      case kListAudioDevices: options.mode = Options::Mode::ListAudioDevices; break;
-      case kCheck: break;
+      case Help: help = true; break;
+      case Version: version = true; break;
+      case Verbose: options.verbosity = Options::Verbosity::Verbose; break;
+      case Quiet: options.verbosity = Options::Verbosity::Quiet; break;
+      case Windowed: options.windowed = true; break;
+      case Loop: options.loop = true; break;
+      case Mute: options.mute = true; break;
+      case Watch: options.watch = true; break;
+      case Stats: options.stats = true; break;
+      case ListAudioDevicesOption: options.mode = Options::Mode::ListAudioDevices; break;
+      case Check: break;
       default: {
         std::string why;
         if (!ApplyValue(id, optarg, options, why)) {
@@ -265,17 +268,17 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       if (g == id) return true;
     return false;
   };
-  const int modeCount = int(has(kFrame)) + int(has(kCapture)) + int(has(kCheck));
+  const int modeCount = int(has(Frame)) + int(has(Capture)) + int(has(Check));
   if (modeCount > 1) {
     error = "--frame, --capture and --check exclude each other";
     return false;
   }
-  unsigned mode = has(kFrame) ? Frame : has(kCapture) ? Capture : has(kCheck) ? Check : Play;
+  unsigned mode = has(Frame) ? FrameMode : has(Capture) ? CaptureMode : has(Check) ? CheckMode : PlayMode;
   if (options.mode == Options::Mode::ListAudioDevices && modeCount) {
     error = "--list-audio-devices excludes " + std::string(ModeName(mode));
     return false;
   }
-  if (has(kOut) && !has(kFrame)) {
+  if (has(Out) && !has(Frame)) {
     error = "--out belongs to --frame";
     return false;
   }
@@ -284,19 +287,19 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       const OptionRule* rule = FindRule(id);
       if (!rule || !rule->modes || (rule->modes & mode)) continue;
       error = Spelling(id) + " does not apply to " + ModeName(mode);
-      if (rule->modes != Rendering) error += " (only to " + ModeNames(rule->modes) + ")";
+      if (rule->modes != RenderingModes) error += " (only to " + ModeNames(rule->modes) + ")";
       return false;
     }
   }
-  if (mode == Frame && !has(kOut)) {
+  if (mode == FrameMode && !has(Out)) {
     error = "--frame needs --out FILE.png";
     return false;
   }
-  if (mode == Capture && !has(kFps)) {
+  if (mode == CaptureMode && !has(Fps)) {
     error = "--capture needs --fps N";
     return false;
   }
-  if (mode == Capture && IsUnsupportedCaptureFile(options.capture)) {
+  if (mode == CaptureMode && IsUnsupportedCaptureFile(options.capture)) {
     error = "--capture " + options.capture + ": give a folder or a file ending in .mp4, .mkv or .webm";
     return false;
   }
@@ -314,8 +317,8 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
             FormatSeconds(demoLength) + " s): nothing to render";
     return false;
   }
-  if (mode == Frame) options.mode = Options::Mode::Frame;
-  if (mode == Capture) options.mode = Options::Mode::Capture;
-  if (mode == Check) options.mode = Options::Mode::Check;
+  if (mode == FrameMode) options.mode = Options::Mode::Frame;
+  if (mode == CaptureMode) options.mode = Options::Mode::Capture;
+  if (mode == CheckMode) options.mode = Options::Mode::Check;
   return true;
 }

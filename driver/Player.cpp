@@ -36,7 +36,7 @@ AudioStream StartAudio(AudioBackend& audio, int device) {
   for (int n = 1; audio.GetDeviceInfo(n, info); ++n)
     if (info.enabled) Log(Info, L"[WinMain():83]: ", "dev %d: %s\n", n, info.name.c_str());
   if (!audio.Init(device, 44100)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
-  return audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
+  return audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
 }
 
 // Stands in for the audio device with --mute: every call fails silently.
@@ -184,7 +184,7 @@ int RunPlayer(const Options& options) {
     loop.Run();
     if (stats) {
       std::vector<std::string> names;
-      for (const TimelineDocument& document : kTimelineDocuments) names.push_back(System::NarrowPath(document.file));
+      for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
       stats->Print(stdout, names, session.width, session.height);
     }
   }

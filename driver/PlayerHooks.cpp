@@ -14,7 +14,7 @@ PlayerHooks::PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& 
                          LiveSources sources, const Output& output)
     : timeline(timeline), clock(clock), watch(watch), output(output) {
   if (watch) reload = std::make_unique<LiveReload>(timeline, renderTarget, std::move(sources));
-  for (const TimelineDocument& document : kTimelineDocuments) {
+  for (const TimelineDocument& document : TimelineDocuments) {
     std::string name = System::NarrowPath(document.file);
     sceneNames.push_back(name.substr(0, name.rfind('.')));
   }

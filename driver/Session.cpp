@@ -13,7 +13,7 @@ namespace {
 
 // The loading bar's steps: stubs, post-processing, each document, then the
 // warm-up frame of each entry.
-const float kLoadingSteps = 2.0f + 2.0f * float(std::size(kTimelineDocuments));
+const float LoadingSteps = 2.0f + 2.0f * float(std::size(TimelineDocuments));
 
 }  // namespace
 
@@ -45,8 +45,8 @@ void Session::DrawLoadingBar(float fraction) {
 }
 
 void Session::ShowWarmUpProgress(size_t done, size_t total) {
-  const float documents = float(std::size(kTimelineDocuments));
-  DrawLoadingBar((2.0f + documents * (1.0f + float(done) / float(total ? total : 1))) / kLoadingSteps);
+  const float documents = float(std::size(TimelineDocuments));
+  DrawLoadingBar((2.0f + documents * (1.0f + float(done) / float(total ? total : 1))) / LoadingSteps);
 }
 
 bool Session::ViewerQuit() {
@@ -64,10 +64,10 @@ void Session::StartGraphics() {
 }
 
 bool Session::LoadDone(bool loadTimeline) const {
-  return loadSteps >= 2 + (loadTimeline ? std::size(kTimelineDocuments) : 0);
+  return loadSteps >= 2 + (loadTimeline ? std::size(TimelineDocuments) : 0);
 }
 
-void Session::ShowLoadProgress() { DrawLoadingBar(loadSteps == 0 ? 0.05f : float(loadSteps) / kLoadingSteps); }
+void Session::ShowLoadProgress() { DrawLoadingBar(loadSteps == 0 ? 0.05f : float(loadSteps) / LoadingSteps); }
 
 bool Session::LoadNext(const LoadStop& stop) {
   const size_t step = loadSteps++;

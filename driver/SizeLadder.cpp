@@ -3,19 +3,19 @@
 #include <iterator>
 
 RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight) {
-  for (const RenderSize& size : kSizeLadder)
+  for (const RenderSize& size : SizeLadder)
     if (size.width <= maxWidth && size.height <= maxHeight) return size;
-  return kSizeLadder[std::size(kSizeLadder) - 1];
+  return SizeLadder[std::size(SizeLadder) - 1];
 }
 
 RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds, float fps) {
   const float budget = 1.0f / fps;
-  const size_t count = std::size(kSizeLadder);
+  const size_t count = std::size(SizeLadder);
   // Seconds per pixel of the last measurement: frame cost grows about with
   // the pixels filled, so sizes far too slow are skipped unmeasured.
   float secondsPerPixel = 0;
   for (size_t i = 0; i + 1 < count; ++i) {
-    const RenderSize size = kSizeLadder[i];
+    const RenderSize size = SizeLadder[i];
     if (size.width > largest.width || size.height > largest.height) continue;
     const float pixels = float(size.width) * float(size.height);
     if (secondsPerPixel > 0 && secondsPerPixel * pixels > budget) continue;
@@ -23,5 +23,5 @@ RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(Render
     if (seconds <= budget) return size;
     secondsPerPixel = seconds / pixels;
   }
-  return kSizeLadder[count - 1];
+  return SizeLadder[count - 1];
 }

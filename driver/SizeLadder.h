@@ -10,7 +10,7 @@ struct RenderSize {
   bool operator==(const RenderSize&) const = default;
 };
 
-inline constexpr RenderSize kSizeLadder[] = {{1920, 1080}, {1600, 900}, {1280, 720}, {960, 540}, {640, 360}};
+inline constexpr RenderSize SizeLadder[] = {{1920, 1080}, {1600, 900}, {1280, 720}, {960, 540}, {640, 360}};
 
 // The largest ladder size within maxWidth x maxHeight; the smallest when none fits.
 RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight);

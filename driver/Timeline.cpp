@@ -12,42 +12,42 @@
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
-const TimelineDocument kTimelineDocuments[3] = {
+const TimelineDocument TimelineDocuments[3] = {
     {L"megtolt.grf", 10.0f},
     {L"megpirosodik.grf", 7.37f},
     {L"end.grf", 31.0f},
 };
-const wchar_t* const kMusicFile = L"ilyen.mp3";
+const wchar_t* const MusicFile = L"ilyen.mp3";
 
 float DemoLength() {
   float total = 0;  // accumulated in float in table order, as Build does
-  for (const TimelineDocument& document : kTimelineDocuments) total += document.duration;
+  for (const TimelineDocument& document : TimelineDocuments) total += document.duration;
   return total;
 }
-const wchar_t* const kStubFolder = L"engine/";
-const wchar_t* const kStubPattern = L"*.shader";
+const wchar_t* const StubFolder = L"engine/";
+const wchar_t* const StubPattern = L"*.shader";
 
-const char* const kPostProcessingStubs[5] = {
+const char* const PostProcessingStubs[5] = {
     "postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first", "postproc-gaussianblur-horizontal",
     "postproc-gaussianblur-vertical", "postproc-gaussianblur-blend",
 };
 
 std::string MissingPostProcessingStubs() {
   std::string missing;
-  for (const char* name : kPostProcessingStubs)
+  for (const char* name : PostProcessingStubs)
     if (!gStubLibrary || !gStubLibrary->GetStub(name))
-      missing += (missing.empty() ? "" : ", ") + System::NarrowPath(DataPath(kStubFolder).c_str()) + name + ".shader";
+      missing += (missing.empty() ? "" : ", ") + System::NarrowPath(DataPath(StubFolder).c_str()) + name + ".shader";
   return missing;
 }
 
 void LoadStubs() {
-  AddStubsFromFolder(*gStubLibrary, DataPath(kStubFolder).c_str());
+  AddStubsFromFolder(*gStubLibrary, DataPath(StubFolder).c_str());
   gPostProcessor = new PostProcessor(*gStubLibrary);
 }
 
 void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder) {
   std::vector<std::wstring> files;
-  System::ReadFilesInFolder(folder, kStubPattern, files);
+  System::ReadFilesInFolder(folder, StubPattern, files);
   const size_t folderLength = std::wstring(folder).size();
   const size_t extensionLength = std::wstring(L".shader").size();
   for (const std::wstring& path : files) {
@@ -83,7 +83,7 @@ bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop) 
 }
 
 bool Timeline::Build(const Progress& progress, const LoadStop& stop) {
-  const size_t count = std::size(kTimelineDocuments);
+  const size_t count = std::size(TimelineDocuments);
   while (entries.size() < count) {
     if (stop && stop()) return false;
     if (!AddNext(stop)) return false;
@@ -93,7 +93,7 @@ bool Timeline::Build(const Progress& progress, const LoadStop& stop) {
 }
 
 bool Timeline::AddNext(const LoadStop& stop) {
-  const TimelineDocument& document = kTimelineDocuments[entries.size()];
+  const TimelineDocument& document = TimelineDocuments[entries.size()];
   TimelineEntry entry;
   const bool complete = LoadScene(entry, DataPath(document.file).c_str(), stop);
   entry.start = total;

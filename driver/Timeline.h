@@ -22,12 +22,12 @@ struct TimelineDocument {
 
 // The entries of the demo, in order. Files are named inside the data folder
 // (see DataFolder.h).
-extern const TimelineDocument kTimelineDocuments[3];
-extern const wchar_t* const kMusicFile;
+extern const TimelineDocument TimelineDocuments[3];
+extern const wchar_t* const MusicFile;
 // The demo's length as Timeline::Build adds it up, known before anything loads.
 float DemoLength();
-extern const wchar_t* const kStubFolder;
-extern const wchar_t* const kStubPattern;
+extern const wchar_t* const StubFolder;
+extern const wchar_t* const StubPattern;
 
 struct TimelineEntry {
   float start = 0;  // demo time in seconds
@@ -36,7 +36,7 @@ struct TimelineEntry {
 };
 
 // The stubs the post-processor takes from the library, by name.
-extern const char* const kPostProcessingStubs[5];
+extern const char* const PostProcessingStubs[5];
 // The files of those stubs missing from the stub library, ", "-separated
 // (empty when none is).
 std::string MissingPostProcessingStubs();

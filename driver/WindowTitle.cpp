@@ -20,7 +20,7 @@ bool WindowTitle::FrameShown(double now, float demoTime, const char* scene, bool
   }
   ++framesInInterval;
   const double elapsed = now - intervalStart;
-  if (elapsed < kRefreshSeconds) return false;
+  if (elapsed < RefreshSeconds) return false;
   std::snprintf(text, sizeof text, "demoplayer - %s - %.1f s - %.1f fps", scene ? scene : "-", double(demoTime),
                 framesInInterval / elapsed);
   intervalStart = now;

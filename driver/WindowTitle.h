@@ -7,7 +7,7 @@
 
 class WindowTitle {
  public:
-  static constexpr double kRefreshSeconds = 0.25;
+  static constexpr double RefreshSeconds = 0.25;
 
   // Called once per frame shown; true when the title text changed (then
   // read Text()). now is a monotonic clock in seconds; scene may be null.

@@ -17,7 +17,7 @@ namespace {
 // user where it looked.
 bool SetUpDataFolder(const Options& options) {
   std::vector<std::string> documents;
-  for (const TimelineDocument& document : kTimelineDocuments) documents.push_back(System::NarrowPath(document.file));
+  for (const TimelineDocument& document : TimelineDocuments) documents.push_back(System::NarrowPath(document.file));
   std::string folder, error;
   std::vector<std::string> missing;
   if (!ChooseDataFolder(DataFolderCandidates(options.dataFolder, ExecutableFolder()), documents, folder, missing,

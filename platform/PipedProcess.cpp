@@ -79,7 +79,7 @@ bool PipedProcess::Write(const void* data, size_t size) {
       signalledAt = std::chrono::steady_clock::now();
     }
     if (signalled &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalledAt).count() > kSecondsAfterSignal)
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalledAt).count() > SecondsAfterSignal)
       return false;
     const ssize_t written = write(input, bytes, size);
     if (written > 0) {

@@ -31,9 +31,9 @@ class PipedProcess {
   // Writes all of data to the child's input. False when the child stopped
   // reading (it ended or failed), or when, after a quit signal arrived
   // during the write, a second one arrives or the rest is not taken within
-  // kSecondsAfterSignal.
+  // SecondsAfterSignal.
   bool Write(const void* data, size_t size);
-  static constexpr double kSecondsAfterSignal = 5;
+  static constexpr double SecondsAfterSignal = 5;
 
   // Closes the child's input and waits for it to end. True when it exited
   // with status 0. The wait ends early, killing the child's group, when a quit

@@ -21,11 +21,11 @@ bool KeyFromDomKey(const char* domKey, Key& key) {
   static const struct {
     const char* name;
     Key key;
-  } kKeys[] = {
+  } Keys[] = {
       {" ", Key::Space},   {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"PageUp", Key::PageUp},
       {"PageDown", Key::PageDown}, {"Home", Key::Home}, {"q", Key::Q}, {"Q", Key::Q}, {"f", Key::F}, {"F", Key::F},
   };
-  for (const auto& entry : kKeys)
+  for (const auto& entry : Keys)
     if (std::strcmp(domKey, entry.name) == 0) {
       key = entry.key;
       return true;

@@ -11,19 +11,19 @@ PostProcessor* gPostProcessor = nullptr;
 
 namespace {
 
-const RenderState kFullScreenState{false, 2, 0};
+const RenderState FullScreenState{false, 2, 0};
 
-const float kQuadVertices[20] = {
+const float QuadVertices[20] = {
     -1, -1, 0, 0, 0,  //
     1,  -1, 0, 1, 0,  //
     -1, 1,  0, 0, 1,  //
     1,  1,  0, 1, 1,  //
 };
-const uint32_t kQuadIndices[6] = {0, 1, 2, 2, 1, 3};
+const uint32_t QuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
 // The widest any blur tap reads past the image: five texels of taps plus the
 // second texel of linear filtering.
-constexpr int32_t kTapReach = 6;
+constexpr int32_t TapReach = 6;
 
 }  // namespace
 
@@ -38,13 +38,13 @@ PostProcessor::PostProcessor(StubLibrary& library) {
   for (auto [pass, stubName] : passes) {
     pass->vertexShader.Connect(vertexStub);
     pass->fragmentShader.Connect(library.GetStub(stubName));
-    pass->renderState = kFullScreenState;
+    pass->renderState = FullScreenState;
   }
   quad = gResourceManager->CreateVertexBuffer();
   quad->SetIndexCount(6);
-  quad->UploadIndices(kQuadIndices);
+  quad->UploadIndices(QuadIndices);
   quad->SetVertexCount(gScreenQuadFormat, 4);
-  quad->UploadVertices(kQuadVertices);
+  quad->UploadVertices(QuadVertices);
 }
 
 PostProcessor::~PostProcessor() {
@@ -68,7 +68,7 @@ void PostProcessor::BlurTextureSize(int index, int32_t width, int32_t height, in
   if (index == 0) return;
   int32_t shift = DownsampleLevels(width) - 1;
   auto axis = [shift](int32_t full) {
-    bool halves = full % 2 == 0 && (full >> shift) + kTapReach <= full / 2;
+    bool halves = full % 2 == 0 && (full >> shift) + TapReach <= full / 2;
     return halves ? full / 2 : full;
   };
   textureWidth = axis(width);

@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::vector<std::string> kDocuments = {"a.grf", "b.grf", "c.grf"};
+const std::vector<std::string> Documents = {"a.grf", "b.grf", "c.grf"};
 
 class DataFolderChoice : public testing::Test {
  protected:
@@ -38,7 +38,7 @@ class DataFolderChoice : public testing::Test {
 TEST_F(DataFolderChoice, FirstFolderHoldingAnyDocumentWins) {
   const std::string empty = Folder("empty", {});
   const std::string partial = Folder("partial", {"b.grf"});
-  const std::string whole = Folder("whole", kDocuments);
+  const std::string whole = Folder("whole", Documents);
   const std::string absent = (root / "absent/").string();
   struct Case {
     std::vector<std::string> candidates;
@@ -52,7 +52,7 @@ TEST_F(DataFolderChoice, FirstFolderHoldingAnyDocumentWins) {
   for (const Case& test : cases) {
     std::string folder, error;
     std::vector<std::string> missing;
-    ASSERT_TRUE(ChooseDataFolder(test.candidates, kDocuments, folder, missing, error)) << error;
+    ASSERT_TRUE(ChooseDataFolder(test.candidates, Documents, folder, missing, error)) << error;
     EXPECT_EQ(folder, test.folder);
     EXPECT_EQ(missing, test.missing);
   }
@@ -62,7 +62,7 @@ TEST_F(DataFolderChoice, NothingFoundSaysWhereItLookedAndWhatToDo) {
   const std::string empty = Folder("empty", {"other.grf"});
   std::string folder, error;
   std::vector<std::string> missing;
-  EXPECT_FALSE(ChooseDataFolder({empty, "/nonexistent/data/"}, kDocuments, folder, missing, error));
+  EXPECT_FALSE(ChooseDataFolder({empty, "/nonexistent/data/"}, Documents, folder, missing, error));
   EXPECT_EQ(error, "no demo data: none of a.grf, b.grf, c.grf could be read in " + empty +
                        ", /nonexistent/data/; run from the folder that holds data/ or give --data DIR");
 }

@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kDocuments[] = {"megtolt.grf", "megpirosodik.grf", "end.grf"};
-const int kWidth = 320, kHeight = 180;
+const char* const Documents[] = {"megtolt.grf", "megpirosodik.grf", "end.grf"};
+const int Width = 320, Height = 180;
 
 // Tolerances. Measured on llvmpipe at 320x180: two renders of one frame are
 // identical; frames 1/30 s apart differ by a mean of 4.0 to 5.2 steps per
@@ -32,20 +32,20 @@ const int kWidth = 320, kHeight = 180;
 // the others hold little above the bright-pass threshold. Another
 // rasteriser's edge coverage moves single pixels, which the block means
 // average away and the far-pixel share allows for.
-const double kMaxMeanDifference = 3.0;     // per channel, in 8-bit steps
-const double kMaxFarPixelFraction = 0.01;  // pixels with a channel off by more than
-const int kFarDifference = 64;             //   this many steps
-const double kMaxBlockDifference = 1.4;    // mean over 8x8 blocks of the difference of their averages
-const int kBlock = 8;
+const double MaxMeanDifference = 3.0;     // per channel, in 8-bit steps
+const double MaxFarPixelFraction = 0.01;  // pixels with a channel off by more than
+const int FarDifference = 64;             //   this many steps
+const double MaxBlockDifference = 1.4;    // mean over 8x8 blocks of the difference of their averages
+const int Block = 8;
 
 using Image = PngImage;  // RGBA
 
 struct Difference {
   double mean = 0;         // mean absolute difference over the RGB channels
-  double farFraction = 0;  // fraction of pixels with some channel beyond kFarDifference
+  double farFraction = 0;  // fraction of pixels with some channel beyond FarDifference
   double block = 0;        // mean absolute difference of the channels' 8x8 block averages
   bool Within() const {
-    return mean < kMaxMeanDifference && farFraction < kMaxFarPixelFraction && block < kMaxBlockDifference;
+    return mean < MaxMeanDifference && farFraction < MaxFarPixelFraction && block < MaxBlockDifference;
   }
 };
 
@@ -60,22 +60,22 @@ Difference Compare(const Image& a, const Image& b) {
       total += delta;
       largest = std::max(largest, delta);
     }
-    if (largest > kFarDifference) ++far;
+    if (largest > FarDifference) ++far;
   }
   d.mean = double(total) / double(pixels * 3);
   d.farFraction = double(far) / double(pixels);
-  const int columns = a.width / kBlock, rows = a.height / kBlock;
+  const int columns = a.width / Block, rows = a.height / Block;
   double blockTotal = 0;
   for (int by = 0; by < rows; ++by)
     for (int bx = 0; bx < columns; ++bx)
       for (int c = 0; c < 3; ++c) {
         long sum = 0;
-        for (int y = by * kBlock; y < (by + 1) * kBlock; ++y)
-          for (int x = bx * kBlock; x < (bx + 1) * kBlock; ++x) {
+        for (int y = by * Block; y < (by + 1) * Block; ++y)
+          for (int x = bx * Block; x < (bx + 1) * Block; ++x) {
             size_t i = (size_t(y) * a.width + x) * 4 + c;
             sum += int(a.pixels[i]) - int(b.pixels[i]);
           }
-        blockTotal += std::abs(double(sum)) / (kBlock * kBlock);
+        blockTotal += std::abs(double(sum)) / (Block * Block);
       }
   d.block = columns * rows > 0 ? blockTotal / (columns * rows * 3) : 0;
   return d;
@@ -128,8 +128,8 @@ class DemoDataTest : public testing::Test {
   // Renders the frame of demo time `time` at the golden size; the player runs in the source folder.
   bool Render(const std::string& time, const fs::path& out, Image& image) {
     std::string command = "cd '" DEMO_SOURCE_DIR "' && SDL_VIDEODRIVER=offscreen '" + player.string() +
-                          "' --frame " + time + " --out '" + out.string() + "' --size " + std::to_string(kWidth) +
-                          "x" + std::to_string(kHeight) + " > /dev/null 2>&1";
+                          "' --frame " + time + " --out '" + out.string() + "' --size " + std::to_string(Width) +
+                          "x" + std::to_string(Height) + " > /dev/null 2>&1";
     return RunShell(command) == 0 && ReadPng(out, image);
   }
 
@@ -144,7 +144,7 @@ TEST_F(DemoDataTest, CheckModeAcceptsTheShippedData) {
                    report.string() + "' 2>&1");
   EXPECT_EQ(status, 0) << ReadBytes(report);
   std::string text = ReadBytes(report);
-  for (const char* document : kDocuments) EXPECT_NE(text.find(std::string(document) + ": loaded"), std::string::npos);
+  for (const char* document : Documents) EXPECT_NE(text.find(std::string(document) + ": loaded"), std::string::npos);
   EXPECT_EQ(text.find("MISSING"), std::string::npos) << text;
 }
 
@@ -155,16 +155,16 @@ TEST_F(DemoDataTest, FramesMatchTheGoldenPictures) {
     SCOPED_TRACE(frame.name + " at " + frame.time + " s");
     Image golden, rendered;
     ASSERT_TRUE(ReadPng(fs::path(DEMO_SOURCE_DIR) / "tests/golden" / (frame.name + ".png"), golden));
-    ASSERT_EQ(golden.width, kWidth);
-    ASSERT_EQ(golden.height, kHeight);
+    ASSERT_EQ(golden.width, Width);
+    ASSERT_EQ(golden.height, Height);
     const fs::path out = folder / (frame.name + ".png");
     ASSERT_TRUE(Render(frame.time, out, rendered)) << "the player failed to render the frame";
-    ASSERT_EQ(rendered.width, kWidth);
-    ASSERT_EQ(rendered.height, kHeight);
+    ASSERT_EQ(rendered.width, Width);
+    ASSERT_EQ(rendered.height, Height);
     Difference d = Compare(golden, rendered);
-    EXPECT_TRUE(d.Within()) << "mean difference " << d.mean << " (limit " << kMaxMeanDifference << "), "
-                            << d.farFraction * 100 << "% of pixels far off (limit " << kMaxFarPixelFraction * 100
-                            << "%), block difference " << d.block << " (limit " << kMaxBlockDifference
+    EXPECT_TRUE(d.Within()) << "mean difference " << d.mean << " (limit " << MaxMeanDifference << "), "
+                            << d.farFraction * 100 << "% of pixels far off (limit " << MaxFarPixelFraction * 100
+                            << "%), block difference " << d.block << " (limit " << MaxBlockDifference
                             << "); the frame is in " << out << "; regenerate on purpose with tools/update-golden.sh";
   }
 }
@@ -196,7 +196,7 @@ TEST_F(DemoDataTest, GeneratorIsDeterministicAndMatchesTheCommittedDocuments) {
   fs::create_directories(second);
   ASSERT_EQ(RunShell("'" + generator.string() + "' '" + first.string() + "'"), 0);
   ASSERT_EQ(RunShell("'" + generator.string() + "' '" + second.string() + "'"), 0);
-  for (const char* document : kDocuments) {
+  for (const char* document : Documents) {
     SCOPED_TRACE(document);
     const std::string generated = ReadBytes(first / document);
     ASSERT_FALSE(generated.empty());

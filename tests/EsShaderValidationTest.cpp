@@ -91,10 +91,10 @@ TEST_F(EsShaderValidationTest, EveryShippedPassIsAcceptedAsEs300) {
   for (auto [pass, name] : postProcessing) ExpectValid(*pass, std::string("post-processing pass ") + name);
 
   ASSERT_TRUE(timeline.Build());
-  ASSERT_EQ(timeline.entries.size(), std::size(kTimelineDocuments));
+  ASSERT_EQ(timeline.entries.size(), std::size(TimelineDocuments));
   for (size_t i = 0; i < timeline.entries.size(); ++i) {
     std::string document;
-    for (const wchar_t* c = kTimelineDocuments[i].file; *c; ++c) document.push_back(char(*c));
+    for (const wchar_t* c = TimelineDocuments[i].file; *c; ++c) document.push_back(char(*c));
     Document* loaded = timeline.entries[i].document;
     ASSERT_NE(loaded, nullptr) << document;
     int passes = 0;

@@ -32,7 +32,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kGoodFragment =
+const char* const GoodFragment =
     ":name \\\"tint-fragment\\\"\\n:returns void\\n:output vec4 GBufferTargetA\\n:param float uScale\\n"
     "SHADER\\n{\\n    GBufferTargetA = vec4(uScale);\\n}\\n";
 
@@ -54,7 +54,7 @@ std::string SceneText(float scale, const char* sceneName = "MainScene", int frag
   {"node": "Drawable", "id": 11, "slots": {"Mesh": 4, "Material": 10}},
   {"node": "Scene", "id": 12, "name": "%s", "slots": {"Drawables": [11], "Camera": 3}}
 ]})",
-                double(scale), kGoodFragment, fragmentId, sceneName);
+                double(scale), GoodFragment, fragmentId, sceneName);
   return text;
 }
 

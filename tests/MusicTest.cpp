@@ -15,11 +15,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kMusicPath = DEMO_SOURCE_DIR "/data/ilyen.mp3";
-constexpr double kDropTime = 7.37;   // track time of the cut to the last scene
-constexpr double kDemoEnd = 38.37;   // track time at which the demo stops
-constexpr double kBar = kDropTime / 4;
-constexpr double kWindow = 0.01;     // s, onset analysis resolution
+const char* const MusicPath = DEMO_SOURCE_DIR "/data/ilyen.mp3";
+constexpr double DropTime = 7.37;   // track time of the cut to the last scene
+constexpr double DemoEnd = 38.37;   // track time at which the demo stops
+constexpr double Bar = DropTime / 4;
+constexpr double Window = 0.01;     // s, onset analysis resolution
 
 struct DecodedTrack {
   bool ok = false;
@@ -70,14 +70,14 @@ DecodedTrack Decode(const char* path) {
 }
 
 const DecodedTrack& Track() {
-  static const DecodedTrack track = Decode(kMusicPath);
+  static const DecodedTrack track = Decode(MusicPath);
   return track;
 }
 
 // Onset strength per 10 ms window: how much the level of the next 30 ms exceeds that of the last 30 ms.
 std::vector<double> OnsetStrength(const DecodedTrack& track) {
   std::vector<double> level;
-  for (double t = 0; t + kWindow <= track.Seconds(); t += kWindow) level.push_back(track.Rms(t, t + kWindow));
+  for (double t = 0; t + Window <= track.Seconds(); t += Window) level.push_back(track.Rms(t, t + Window));
   std::vector<double> onset(level.size(), 0.0);
   for (std::size_t k = 3; k + 3 <= level.size(); ++k) {
     double after = (level[k] + level[k + 1] + level[k + 2]) / 3;
@@ -98,10 +98,10 @@ std::string ReadBytes(const fs::path& path) {
 
 TEST(MusicTest, IsStereo44100AndLastsUntilTheDemoEnds) {
   const DecodedTrack& track = Track();
-  ASSERT_TRUE(track.ok) << "cannot decode " << kMusicPath;
+  ASSERT_TRUE(track.ok) << "cannot decode " << MusicPath;
   EXPECT_EQ(track.rate, 44100);
   EXPECT_EQ(track.channels, 2);
-  EXPECT_GE(track.Seconds(), kDemoEnd);
+  EXPECT_GE(track.Seconds(), DemoEnd);
   EXPECT_LE(track.Seconds(), 40.0);
 }
 
@@ -110,13 +110,13 @@ TEST(MusicTest, StrongestOnsetIsTheDropOnTheSceneCut) {
   ASSERT_TRUE(track.ok);
   std::vector<double> onset = OnsetStrength(track);
   auto strongest = std::max_element(onset.begin(), onset.end());
-  double time = static_cast<double>(strongest - onset.begin()) * kWindow;
+  double time = static_cast<double>(strongest - onset.begin()) * Window;
   // Tight enough that an encoder delay left in (about 25 ms) would fail it.
-  EXPECT_NEAR(time, kDropTime, 0.015);
+  EXPECT_NEAR(time, DropTime, 0.015);
   // The drop stands clearly above every other hit in the track.
   double others = 0;
   for (std::size_t k = 0; k < onset.size(); ++k) {
-    if (std::fabs(static_cast<double>(k) * kWindow - kDropTime) > 0.1) others = std::max(others, onset[k]);
+    if (std::fabs(static_cast<double>(k) * Window - DropTime) > 0.1) others = std::max(others, onset[k]);
   }
   EXPECT_GT(*strongest, 1.5 * others);
 }
@@ -125,15 +125,15 @@ TEST(MusicTest, BuildUpRisesBarByBarIntoALouderFinale) {
   const DecodedTrack& track = Track();
   ASSERT_TRUE(track.ok);
   // The last eighth before the drop is a deliberate silence; leave it out of the last bar.
-  const double gapStart = kDropTime - kBar / 8;
+  const double gapStart = DropTime - Bar / 8;
   double previous = -1000;
   for (int bar = 0; bar < 4; ++bar) {
-    double level = Decibels(track.Rms(bar * kBar, std::min((bar + 1) * kBar, gapStart)));
+    double level = Decibels(track.Rms(bar * Bar, std::min((bar + 1) * Bar, gapStart)));
     EXPECT_GT(level, previous) << "bar " << bar;
     previous = level;
   }
-  EXPECT_LT(Decibels(track.Rms(gapStart + 0.01, kDropTime - 0.01)), -40.0);
-  double finale = Decibels(track.Rms(kDropTime, kDemoEnd - 1.5));
+  EXPECT_LT(Decibels(track.Rms(gapStart + 0.01, DropTime - 0.01)), -40.0);
+  double finale = Decibels(track.Rms(DropTime, DemoEnd - 1.5));
   EXPECT_GT(finale, previous);
   EXPECT_GT(finale, -20.0);
 }
@@ -141,7 +141,7 @@ TEST(MusicTest, BuildUpRisesBarByBarIntoALouderFinale) {
 TEST(MusicTest, FadesOutBeforeTheDemoEnds) {
   const DecodedTrack& track = Track();
   ASSERT_TRUE(track.ok);
-  EXPECT_LT(Decibels(track.Rms(kDemoEnd - 0.3, kDemoEnd)), -50.0);
+  EXPECT_LT(Decibels(track.Rms(DemoEnd - 0.3, DemoEnd)), -50.0);
 }
 
 TEST(MusicTest, NoClippingNoDcAndSomeStereoWidth) {
@@ -180,5 +180,5 @@ TEST(MusicTest, GeneratorWritesTheCommittedFileEveryTime) {
   fs::remove_all(folder);
   ASSERT_FALSE(first.empty());
   EXPECT_TRUE(first == second) << "two runs differ";
-  EXPECT_TRUE(first == ReadBytes(kMusicPath)) << "data/ilyen.mp3 is not what make_music writes now";
+  EXPECT_TRUE(first == ReadBytes(MusicPath)) << "data/ilyen.mp3 is not what make_music writes now";
 }

@@ -10,12 +10,12 @@
 
 namespace {
 
-const float kDemoLength = 48.37f;
+const float TestDemoLength = 48.37f;
 
 bool Parse(const std::vector<const char*>& arguments, Options& options, std::string& error) {
   std::vector<const char*> argv = {"demoplayer"};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
-  return ParseOptions(int(argv.size()), argv.data(), kDemoLength, options, error);
+  return ParseOptions(int(argv.size()), argv.data(), TestDemoLength, options, error);
 }
 
 TEST(Options, NoArgumentsIsTheDemo) {

@@ -8,7 +8,7 @@
 
 namespace {
 
-const float kDemoLength = 48.37f;
+const float TestDemoLength = 48.37f;
 
 struct Accepted {
   const char* query;
@@ -31,7 +31,7 @@ TEST(PageParameters, AcceptedQueries) {
   for (const Accepted& c : cases) {
     PageParameters parameters;
     std::string error;
-    ASSERT_TRUE(ParsePageParameters(c.query, kDemoLength, parameters, error)) << c.query << ": " << error;
+    ASSERT_TRUE(ParsePageParameters(c.query, TestDemoLength, parameters, error)) << c.query << ": " << error;
     EXPECT_EQ(parameters.width, c.width) << c.query;
     EXPECT_EQ(parameters.height, c.height) << c.query;
     EXPECT_EQ(parameters.frameGiven, c.frameGiven) << c.query;
@@ -60,7 +60,7 @@ TEST(PageParameters, RefusedQueriesNameTheParameter) {
   for (const auto& c : cases) {
     PageParameters parameters;
     std::string error;
-    EXPECT_FALSE(ParsePageParameters(c.query, kDemoLength, parameters, error)) << c.query;
+    EXPECT_FALSE(ParsePageParameters(c.query, TestDemoLength, parameters, error)) << c.query;
     EXPECT_EQ(error, c.error) << c.query;
   }
 }

@@ -46,15 +46,15 @@ struct SceneColours {
 };
 
 // Entry 0, 1, 2 of the timeline (documents megtolt, megpirosodik, end).
-const SceneColours kEntryColours[3] = {
+const SceneColours EntryColours[3] = {
     {{0.20, 0.40, 0.60}, {0.60, 0.20, 0.10}},
     {{0.10, 0.50, 0.20}, {0.40, 0.40, 0.05}},
     {{0.55, 0.15, 0.45}, {0.05, 0.30, 0.35}},
 };
-const char* const kDocumentFiles[3] = {"megtolt.grf", "megpirosodik.grf", "end.grf"};
-const int kTolerance = 3;  // 8-bit steps: vignette and rounding
+const char* const DocumentFiles[3] = {"megtolt.grf", "megpirosodik.grf", "end.grf"};
+const int Tolerance = 3;  // 8-bit steps: vignette and rounding
 
-const char* const kVertexStub = R"(:name "flat-vertex"
+const char* const VertexStub = R"(:name "flat-vertex"
 :returns void
 :input vec3 aPosition
 :output vec3 vPosition
@@ -66,7 +66,7 @@ SHADER
 }
 )";
 
-const char* const kFragmentStub = R"(:name "flat-fragment"
+const char* const FragmentStub = R"(:name "flat-fragment"
 :returns void
 :input vec3 vPosition
 :output vec4 GBufferTargetA
@@ -98,7 +98,7 @@ std::string Vec3Default(const Colour& colour) {
 
 struct DocumentOptions {
   std::string sceneName = "MainScene";
-  std::string fragmentStub = kFragmentStub;
+  std::string fragmentStub = FragmentStub;
   std::string extraFragmentSlots;  // appended to the fragment stub's slot entries
 };
 
@@ -111,7 +111,7 @@ std::string SceneDocument(const SceneColours& colours, const DocumentOptions& op
   {"node": "Document", "id": 1, "slots": {"graphs": [2]}},
   {"node": "Graph", "id": 2, "name": "Main", "slots": {"nodes": [3, 4, 5, 6, 7, 8, 9, 10]}},
   {"node": "Stub", "id": 3, "name": "flat-vertex", "source": )" +
-         JsonString(kVertexStub) + R"(},
+         JsonString(VertexStub) + R"(},
   {"node": "Stub", "id": 4, "name": "flat-fragment", "source": )" +
          JsonString(options.fragmentStub) + R"(, "slots": {)" + fragmentSlots + R"(}},
   {"node": "Pass", "id": 5, "name": "Flat", "renderstate": {"depthtest": false, "cull": 2, "blend": 0},
@@ -147,10 +147,10 @@ bool ReadRgbPng(const fs::path& path, Image& out) { return ReadPng(path, out, 3)
 // the middle column, against an entry's colours.
 testing::AssertionResult ShowsEntry(const Image& image, int entry) {
   auto near = [](uint8_t actual, double expected) {
-    return std::abs(int(actual) - int(std::lround(expected * 255))) <= kTolerance;
+    return std::abs(int(actual) - int(std::lround(expected * 255))) <= Tolerance;
   };
-  const std::pair<int, Colour> probes[2] = {{image.height / 3, kEntryColours[entry].top},
-                                            {image.height * 2 / 3, kEntryColours[entry].bottom}};
+  const std::pair<int, Colour> probes[2] = {{image.height / 3, EntryColours[entry].top},
+                                            {image.height * 2 / 3, EntryColours[entry].bottom}};
   for (const auto& [y, colour] : probes) {
     const uint8_t* p = &image.pixels[(size_t(y) * image.width + image.width / 2) * 3];
     if (!near(p[0], colour.r) || !near(p[1], colour.g) || !near(p[2], colour.b)) {
@@ -188,7 +188,7 @@ class PlayerEndToEnd : public testing::Test {
     fs::create_directories(folder / "data");
     SetUpEngineStubs();
     fs::create_symlink(fs::path(DEMO_SOURCE_DIR) / "data/ilyen.mp3", folder / "data/ilyen.mp3");
-    for (int i = 0; i < 3; ++i) WriteDocument(i, SceneDocument(kEntryColours[i]));
+    for (int i = 0; i < 3; ++i) WriteDocument(i, SceneDocument(EntryColours[i]));
   }
 
   // The shipped engine stubs (post-processing), copied afresh.
@@ -204,7 +204,7 @@ class PlayerEndToEnd : public testing::Test {
     fs::remove_all(folder, ignored);
   }
 
-  void WriteDocument(int entry, const std::string& text) { WriteFile(folder / "data" / kDocumentFiles[entry], text); }
+  void WriteDocument(int entry, const std::string& text) { WriteFile(folder / "data" / DocumentFiles[entry], text); }
 
   // Runs the player in the test folder with no display server: no DISPLAY,
   // no WAYLAND_DISPLAY, SDL left to choose its video driver, and SDL's disk
@@ -322,7 +322,7 @@ TEST_F(PlayerEndToEnd, CheckAcceptsAGoodDataFolder) {
       "  postproc-gaussianblur-vertical           ok\n"
       "  postproc-gaussianblur-blend              ok\n"
       "post-processing: ready\n";
-  for (const char* file : kDocumentFiles)
+  for (const char* file : DocumentFiles)
     expected += std::string("data/") + file +
                 ": loaded, 8 nodes (Camera 1, Drawable 1, Material 1, Pass 1, Scene 1, Static Mesh 1, Stub 2)\n"
                 "  MainScene: found\n"
@@ -331,7 +331,7 @@ TEST_F(PlayerEndToEnd, CheckAcceptsAGoodDataFolder) {
   EXPECT_EQ(result.out, expected);
   // Each document's load, in timeline order, exactly as the log shows it.
   size_t at = 0;
-  for (const char* file : kDocumentFiles) {
+  for (const char* file : DocumentFiles) {
     const std::string load = std::string("[System::ReadFile():27]: Reading file done: data/") + file +
                              "\n"
                              "[JSONDeserializer::JSONDeserializer():13]: Loading nodes...\n"
@@ -360,7 +360,7 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
   DocumentOptions noScene;
   noScene.sceneName = "Main Scene";
   DocumentOptions badShader;
-  badShader.fragmentStub = std::string(kFragmentStub).replace(std::string(kFragmentStub).find("vec4("), 5, "vec5(");
+  badShader.fragmentStub = std::string(FragmentStub).replace(std::string(FragmentStub).find("vec4("), 5, "vec5(");
 
   const BrokenFolderCase cases[] = {
       {"missing document", [this] { fs::remove(folder / "data/end.grf"); },
@@ -373,14 +373,14 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
         "    error: [ShaderBuilder::FromStub():6]: stub is nullptr", "FAILED (1 error line)"},
        {"[ShaderBuilder::FromStub():6]: stub is nullptr",
         "[Session::Load()]: Post-processing stub missing: data/engine/postproc-gaussianblur-blend.shader"}},
-      {"unknown slot", [&] { WriteDocument(1, SceneDocument(kEntryColours[1], badSlot)); },
+      {"unknown slot", [&] { WriteDocument(1, SceneDocument(EntryColours[1], badSlot)); },
        {"    error: [JSONDeserializer::ConnectSlots():119]: No such slot: uColour", "FAILED (1 error line)"},
        {"[JSONDeserializer::ConnectSlots():119]: No such slot: uColour"}},
-      {"no MainScene", [&] { WriteDocument(0, SceneDocument(kEntryColours[0], noScene)); },
+      {"no MainScene", [&] { WriteDocument(0, SceneDocument(EntryColours[0], noScene)); },
        {"  MainScene: MISSING", "FAILED (0 error lines)"},
        {}},
       {"pass that does not compile",
-       [&] { WriteDocument(2, SceneDocument(kEntryColours[2], badShader)); },
+       [&] { WriteDocument(2, SceneDocument(EntryColours[2], badShader)); },
        {"  passes: 0 ready, 1 failed", "    error: [Pass::Operate():116]: Missing shader compilation result."},
        {"[Pass::Operate():116]: Missing shader compilation result.",
         "[LoadScene()]: data/end.grf: pass 'Flat' (vertex stub 'flat-vertex', fragment stub 'flat-fragment') does "
@@ -388,7 +388,7 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
   };
   for (const BrokenFolderCase& test : cases) {
     SCOPED_TRACE(test.name);
-    for (int i = 0; i < 3; ++i) WriteDocument(i, SceneDocument(kEntryColours[i]));
+    for (int i = 0; i < 3; ++i) WriteDocument(i, SceneDocument(EntryColours[i]));
     SetUpEngineStubs();
     test.breakIt();
     ChildProcessResult result = RunWithoutDisplay({"--check", "--size", "320x180"});
@@ -408,10 +408,10 @@ struct FrameCase {
 };
 
 // At a start time exactly, the later entry is shown.
-const FrameCase kFrames[] = {{"0", 0}, {"9.999", 0}, {"10", 1}, {"17.36", 1}, {"17.37", 2}, {"48", 2}};
+const FrameCase Frames[] = {{"0", 0}, {"9.999", 0}, {"10", 1}, {"17.36", 1}, {"17.37", 2}, {"48", 2}};
 
 TEST_F(PlayerEndToEnd, FramePngsShowTheEntryOfTheirTimeWithNoDisplay) {
-  for (const FrameCase& frame : kFrames) {
+  for (const FrameCase& frame : Frames) {
     SCOPED_TRACE(std::string("t = ") + frame.time);
     const fs::path out = folder / (std::string("frame-") + frame.time + ".png");
     ChildProcessResult result = RunWithoutDisplay({"--frame", frame.time, "--out", out.string(), "--size", "320x180"});
@@ -454,11 +454,11 @@ echo "frame exit $?"
 // ----------------------------------------------------------------- --capture
 
 // One second at 10 fps across the cut at 10 s: frames at 9.5, 9.6, ... 10.4.
-const std::vector<std::string> kOneSecond = {"--fps", "10", "--from", "9.5", "--to", "10.4", "--size", "320x180"};
+const std::vector<std::string> OneSecond = {"--fps", "10", "--from", "9.5", "--to", "10.4", "--size", "320x180"};
 
 TEST_F(PlayerEndToEnd, CaptureOneSecondIntoNumberedPngs) {
   std::vector<std::string> arguments = {"--capture", "frames"};
-  arguments.insert(arguments.end(), kOneSecond.begin(), kOneSecond.end());
+  arguments.insert(arguments.end(), OneSecond.begin(), OneSecond.end());
   ChildProcessResult result = RunWithoutDisplay(arguments);
   ASSERT_TRUE(result.exited) << Describe(result);
   ASSERT_EQ(result.exitCode, 0) << Describe(result);
@@ -494,7 +494,7 @@ double SoundOnset(const std::string& samples, int rate, int threshold) {
 TEST_F(PlayerEndToEnd, CaptureOneSecondIntoMp4WithTheMusicStartingAtTenSeconds) {
   SKIP_WITHOUT("ffprobe");
   std::vector<std::string> arguments = {"--capture", "clip.mp4"};
-  arguments.insert(arguments.end(), kOneSecond.begin(), kOneSecond.end());
+  arguments.insert(arguments.end(), OneSecond.begin(), OneSecond.end());
   ChildProcessResult result = RunWithoutDisplay(arguments, 60);
   ASSERT_TRUE(result.exited) << Describe(result);
   ASSERT_EQ(result.exitCode, 0) << Describe(result);
@@ -652,7 +652,7 @@ struct LiveStep {
 bool NearColour(const int rgb[3], const Colour& colour) {
   const double expected[3] = {colour.r, colour.g, colour.b};
   for (int c = 0; c < 3; ++c)
-    if (std::abs(rgb[c] - int(std::lround(expected[c] * 255))) > kTolerance) return false;
+    if (std::abs(rgb[c] - int(std::lround(expected[c] * 255))) > Tolerance) return false;
   return true;
 }
 
@@ -668,9 +668,9 @@ TEST_F(PlayerEndToEnd, WatchingShowsARewrittenDocumentAndBarsABrokenOneUntilItIs
   // Entry 1 (megpirosodik) from 12 s; the section to 17 s loops so that the
   // entry stays on screen however slow the machine is.
   const Colour changed{0.45, 0.25, 0.05}, fixed{0.30, 0.10, 0.40};
-  WriteFile(folder / "changed.grf", SceneDocument({changed, kEntryColours[1].bottom}));
+  WriteFile(folder / "changed.grf", SceneDocument({changed, EntryColours[1].bottom}));
   WriteFile(folder / "broken.grf", "{\"nodes\": [");
-  WriteFile(folder / "fixed.grf", SceneDocument({fixed, kEntryColours[1].bottom}));
+  WriteFile(folder / "fixed.grf", SceneDocument({fixed, EntryColours[1].bottom}));
   ChildProcessResult result = RunUnderXvfb(
       "exec python3 \"$PROBE\" \"$PLAYER\" --watch --windowed --size 320x180 --from 12 --to 17 --loop --mute",
       {{"PROBE", (fs::path(DEMO_SOURCE_DIR) / "tests/support/live_edit.py").string()}}, 120);
@@ -691,7 +691,7 @@ TEST_F(PlayerEndToEnd, WatchingShowsARewrittenDocumentAndBarsABrokenOneUntilItIs
     steps[name] = step;
   }
   ASSERT_EQ(steps.size(), 4u) << Describe(result);
-  ASSERT_TRUE(NearColour(steps["shown"].rgb[0], kEntryColours[1].top)) << Rgb(steps["shown"].rgb[0]);
+  ASSERT_TRUE(NearColour(steps["shown"].rgb[0], EntryColours[1].top)) << Rgb(steps["shown"].rgb[0]);
 
   const LiveStep& afterChange = steps["changed"];
   EXPECT_TRUE(NearColour(afterChange.rgb[0], changed)) << Rgb(afterChange.rgb[0]);
@@ -760,10 +760,10 @@ TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
   };
   auto shows = [&](const std::string& key, int entry, bool outside = false) {
     const auto& rgb = outside ? keys[key].outside : keys[key].window;
-    const Colour& top = kEntryColours[entry].top;
-    return std::abs(rgb[0] - int(std::lround(top.r * 255))) <= kTolerance &&
-           std::abs(rgb[1] - int(std::lround(top.g * 255))) <= kTolerance &&
-           std::abs(rgb[2] - int(std::lround(top.b * 255))) <= kTolerance;
+    const Colour& top = EntryColours[entry].top;
+    return std::abs(rgb[0] - int(std::lround(top.r * 255))) <= Tolerance &&
+           std::abs(rgb[1] - int(std::lround(top.g * 255))) <= Tolerance &&
+           std::abs(rgb[2] - int(std::lround(top.b * 255))) <= Tolerance;
   };
   // At 44100 Hz, 16-bit stereo: 2 s into the music for the start at 12 s.
   const std::vector<std::string> start = {"CreateStream 1", "SetPosition 1 352800", "Play 1"};

@@ -34,7 +34,7 @@ class PostProcessorTest : public RecordingGraphicsTest {
     drawing->nextProgram.samplers = {{GaussLocation, "gPPGauss"}, {SceneLocation, "gGBufferSourceA"}};
     drawing->nextProgram.attributes = {{2, 0, Position, "aPosition"}, {1, 1, TexCoord, "aTexCoord"}};
     AddStubsFromFolder(*gStubLibrary, DEMO_SOURCE_DIR L"/data/engine/");
-    for (const char* name : kPostProcessingStubs) ASSERT_NE(gStubLibrary->GetStub(name), nullptr) << name;
+    for (const char* name : PostProcessingStubs) ASSERT_NE(gStubLibrary->GetStub(name), nullptr) << name;
     drawing->calls.clear();
     gPostProcessor = new PostProcessor(*gStubLibrary);
     quadVertices = drawing->CallsOf("CreateVertexBuffer").at(0).arguments[1];

@@ -28,7 +28,7 @@
 namespace {
 
 // Where the file packager puts the data folder.
-const char* const kPackedDataFolder = "/data/";
+const char* const PackedDataFolder = "/data/";
 
 class WebPlayer {
  public:
@@ -57,7 +57,7 @@ class WebPlayer {
 
   void StartPlaying() {
     // Without Web Audio (or without the music) the demo plays silently.
-    if (audio.Init(1, 44100)) music = audio.CreateStreamFromFile(DataPath(kMusicFile).c_str());
+    if (audio.Init(1, 44100)) music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
     else Log(Error, L"[WebPlayer]: ", "This browser offers no Web Audio: the demo plays silently");
     session.ShowLoadProgress();
     emscripten_request_animation_frame_loop([](double, void* self) -> EM_BOOL {
@@ -107,7 +107,7 @@ class WebPlayer {
   void Finish() {
     audio.Free();
     std::vector<std::string> names;
-    for (const TimelineDocument& document : kTimelineDocuments) names.push_back(System::NarrowPath(document.file));
+    for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
     stats->Print(stdout, names, session.width, session.height);
     std::fflush(stdout);
     ShowPageStatus("The end. Reload the page to see it again.");
@@ -136,7 +136,7 @@ int main() {
     ShowPageError("demoplayer: " + error);
     return 2;
   }
-  SetDataFolder(kPackedDataFolder);
+  SetDataFolder(PackedDataFolder);
   int width = parameters.width, height = parameters.height;
   if (width == 0) {
     BrowserWindowSize(width, height);

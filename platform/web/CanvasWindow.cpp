@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const kCanvas = "#canvas";
+const char* const Canvas = "#canvas";
 
 }  // namespace
 
@@ -15,7 +15,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int width, int height, bool k
   std::unique_ptr<CanvasWindow> window(new CanvasWindow());
   window->width_ = width;
   window->height_ = height;
-  emscripten_set_canvas_element_size(kCanvas, width, height);
+  emscripten_set_canvas_element_size(Canvas, width, height);
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -26,7 +26,7 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int width, int height, bool k
   attributes.antialias = EM_FALSE;
   attributes.preserveDrawingBuffer = keepPicture ? EM_TRUE : EM_FALSE;
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  window->context_ = static_cast<int>(emscripten_webgl_create_context(kCanvas, &attributes));
+  window->context_ = static_cast<int>(emscripten_webgl_create_context(Canvas, &attributes));
   if (window->context_ <= 0) {
     error = "this browser offers no WebGL 2 context";
     return nullptr;
@@ -77,7 +77,7 @@ void CanvasWindow::ToggleFullscreen() {
   strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
   strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
   strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_BILINEAR;
-  emscripten_request_fullscreen_strategy(kCanvas, EM_TRUE, &strategy);
+  emscripten_request_fullscreen_strategy(Canvas, EM_TRUE, &strategy);
 }
 
 void CanvasWindow::SetTitle(const char* title) { emscripten_set_window_title(title); }

@@ -9,14 +9,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One choice is just past the cap, so the refusal path runs too, cheaply.
-  static const int kRates[] = {44100, 48000, 22050, 8000, 96000, 11025, 32000, MaxOutputRate + 1};
+  static const int Rates[] = {44100, 48000, 22050, 8000, 96000, 11025, 32000, MaxOutputRate + 1};
   int rate = 44100;
   if (size >= 2) {
     // Half of the choices are one of the usual rates, half any rate up to
     // 48 kHz: higher ones only make bigger buffers to fill (upsampling a tiny
     // 8 kHz file to the cap took most of the time for no new path).
     const unsigned choice = data[0] | unsigned(data[1]) << 8;
-    rate = choice & 1 ? kRates[(choice >> 1) & 7] : 1 + int((choice >> 1) * uint64_t(48000) / 32768);
+    rate = choice & 1 ? Rates[(choice >> 1) & 7] : 1 + int((choice >> 1) * uint64_t(48000) / 32768);
     data += 2;
     size -= 2;
   }

@@ -6,7 +6,7 @@ namespace music {
 
 namespace {
 
-constexpr float kRate = static_cast<float>(kSampleRate);
+constexpr float Rate = static_cast<float>(SampleRate);
 
 std::uint32_t SeedAt(std::size_t frame, std::uint32_t salt) {
   return static_cast<std::uint32_t>(frame) * 2654435761u ^ salt;
@@ -15,7 +15,7 @@ std::uint32_t SeedAt(std::size_t frame, std::uint32_t salt) {
 float Cents(float cents) { return std::exp2(cents / 1200.0f); }
 
 // Filter coefficients cost a tan(); refreshing them every few frames is inaudible.
-constexpr std::size_t kControlInterval = 16;
+constexpr std::size_t ControlInterval = 16;
 
 }  // namespace
 
@@ -27,12 +27,12 @@ void Kick(StereoBuffer& bus, double time, float gain, float punch) {
   const float drive = 1.4f + punch;
   const float norm = 1 / std::tanh(drive);
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
+    float t = i / Rate;
     float frequency = 44 + 125 * std::exp(-t / 0.028f) + 180 * punch * std::exp(-t / 0.004f);
-    phase += frequency / kRate;
+    phase += frequency / Rate;
     if (phase >= 1) phase -= 1;
     float amplitude = std::min(1.0f, t / 0.0015f) * (0.55f * std::exp(-t / 0.07f) + 0.45f * std::exp(-t / 0.28f));
-    float body = std::tanh(drive * std::sin(2 * kPi * phase) * amplitude) * norm;
+    float body = std::tanh(drive * std::sin(2 * Pi * phase) * amplitude) * norm;
     float click = 0.25f * punch * noise.Next() * std::exp(-t / 0.0025f);
     float value = gain * (body + click);
     bus.Add(start + i, value, value);
@@ -48,10 +48,10 @@ void Snare(StereoBuffer& bus, double time, float gain, float pitch) {
   right.Set(1300 * pitch, 0.1f);
   float phase = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
-    phase += (165 + 60 * std::exp(-t / 0.02f)) * pitch / kRate;
+    float t = i / Rate;
+    phase += (165 + 60 * std::exp(-t / 0.02f)) * pitch / Rate;
     if (phase >= 1) phase -= 1;
-    float body = 0.55f * std::sin(2 * kPi * phase) * std::exp(-t / 0.045f);
+    float body = 0.55f * std::sin(2 * Pi * phase) * std::exp(-t / 0.045f);
     // Three quick bursts in front of the tail give it a clap's smear.
     float burst = 0;
     for (float offset : {0.0f, 0.009f, 0.019f}) {
@@ -73,7 +73,7 @@ void Hat(StereoBuffer& bus, double time, float gain, float decay, float pan) {
   float l, r;
   PanGains(pan, l, r);
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
+    float t = i / Rate;
     float value = gain * filter.Process(noise.Next()).high * std::min(1.0f, t / 0.0005f) * std::exp(-t / decay);
     bus.Add(start + i, l * value, r * value);
   }
@@ -91,7 +91,7 @@ void Crash(StereoBuffer& bus, double time, float gain) {
   right.Set(3600, 0.2f);
   metal.Set(4200, 0.3f);
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
+    float t = i / Rate;
     float ring = 0;
     for (int p = 0; p < 6; ++p) ring += bells[p].Pulse(partials[p], 0.5f);
     ring = metal.Process(ring / 6).high;
@@ -107,11 +107,11 @@ void Boom(StereoBuffer& bus, double time, float gain) {
   const std::size_t length = FrameAt(2.5);
   float phase = 0;
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
-    phase += (34 + 46 * std::exp(-t / 0.12f)) / kRate;
+    float t = i / Rate;
+    phase += (34 + 46 * std::exp(-t / 0.12f)) / Rate;
     if (phase >= 1) phase -= 1;
     float envelope = std::min(1.0f, t / 0.002f) * std::exp(-t / 0.6f);
-    float value = gain * std::tanh(1.5f * std::sin(2 * kPi * phase)) * envelope;
+    float value = gain * std::tanh(1.5f * std::sin(2 * Pi * phase)) * envelope;
     bus.Add(start + i, value, value);
   }
 }
@@ -123,12 +123,12 @@ void Riser(StereoBuffer& bus, double start, double end, float gain) {
   Filter left, right;
   for (std::size_t i = 0; i < length; ++i) {
     float progress = static_cast<float>(i) / length;
-    if (i % kControlInterval == 0) {
+    if (i % ControlInterval == 0) {
       float cutoff = 250 * std::pow(36.0f, progress);
       left.Set(cutoff, 0.55f);
       right.Set(cutoff * 1.06f, 0.55f);
     }
-    float fade = std::min(1.0f, (length - i) / (0.004f * kRate));
+    float fade = std::min(1.0f, (length - i) / (0.004f * Rate));
     float level = gain * progress * progress * fade;
     bus.Add(first + i, level * left.Process(noiseLeft.Next()).band, level * right.Process(noiseRight.Next()).band);
   }
@@ -150,8 +150,8 @@ void Pad(StereoBuffer& bus, const Note& note, float attack, float release, float
   }
   Filter filterLeft, filterRight;
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
-    if (i % kControlInterval == 0) {
+    float t = i / Rate;
+    if (i % ControlInterval == 0) {
       float cutoff = cutoffAt(note.time + t);
       filterLeft.Set(cutoff, 0.15f);
       filterRight.Set(cutoff * 1.04f, 0.15f);
@@ -174,8 +174,8 @@ void Bass(StereoBuffer& bus, const Note& note) {
   Oscillator saw, sub;
   Filter filter;
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
-    if (i % kControlInterval == 0) filter.Set(170 + 1500 * note.velocity * std::exp(-t / 0.07f), 0.35f);
+    float t = i / Rate;
+    if (i % ControlInterval == 0) filter.Set(170 + 1500 * note.velocity * std::exp(-t / 0.07f), 0.35f);
     float tone = 0.6f * filter.Process(saw.Saw(frequency)).low + 0.65f * sub.Sine(frequency);
     float value = note.velocity * envelope.Level(t, static_cast<float>(note.length)) * std::tanh(1.3f * tone);
     bus.Add(start + i, value, value);
@@ -192,8 +192,8 @@ void Lead(StereoBuffer& bus, const Note& note, float pan) {
   float l, r;
   PanGains(pan, l, r);
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
-    if (i % kControlInterval == 0) filter.Set(1900 + 3800 * std::exp(-t / 0.22f), 0.2f);
+    float t = i / Rate;
+    if (i % ControlInterval == 0) filter.Set(1900 + 3800 * std::exp(-t / 0.22f), 0.2f);
     // Vibrato fades in after the attack, as a player would add it on a held note.
     float depth = 0.18f * std::min(1.0f, std::max(0.0f, (t - 0.18f) / 0.25f));
     float bend = std::exp2(depth * vibrato.Sine(5.6f) / 12);
@@ -213,8 +213,8 @@ void Pluck(StereoBuffer& bus, const Note& note, float pan) {
   float l, r;
   PanGains(pan, l, r);
   for (std::size_t i = 0; i < length; ++i) {
-    float t = i / kRate;
-    if (i % kControlInterval == 0) filter.Set(500 + 5200 * std::exp(-t / 0.05f), 0.3f);
+    float t = i / Rate;
+    if (i % ControlInterval == 0) filter.Set(500 + 5200 * std::exp(-t / 0.05f), 0.3f);
     float tone = 0.5f * saw.Saw(frequency) + 0.5f * pulse.Pulse(frequency * Cents(7), 0.25f);
     float value = note.velocity * envelope.Level(t, static_cast<float>(note.length)) * filter.Process(tone).low;
     bus.Add(start + i, l * value, r * value);

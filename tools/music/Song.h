@@ -8,10 +8,10 @@
 
 namespace music {
 
-constexpr double kBeat = 7.37 / 16;  // s
-constexpr double kDropTime = 7.37;   // s, start of the finale
-constexpr double kFadeEnd = 38.15;   // s, silent from here
-constexpr double kTrackLength = 38.6;  // s
+constexpr double Beat = 7.37 / 16;  // s
+constexpr double DropTime = 7.37;   // s, start of the finale
+constexpr double FadeEnd = 38.15;   // s, silent from here
+constexpr double TrackLength = 38.6;  // s
 
 // The finished master: mixed, free of DC, levelled and limited below -1 dBFS.
 StereoBuffer RenderSong();

@@ -7,7 +7,7 @@
 namespace music {
 
 std::size_t FrameAt(double seconds) {
-  return seconds <= 0 ? 0 : static_cast<std::size_t>(std::llround(seconds * kSampleRate));
+  return seconds <= 0 ? 0 : static_cast<std::size_t>(std::llround(seconds * SampleRate));
 }
 
 float NoteFrequency(int midiNote) { return 440.0f * std::exp2((midiNote - 69) / 12.0f); }
@@ -47,14 +47,14 @@ void Oscillator::Advance(float increment) {
 }
 
 float Oscillator::Saw(float frequency) {
-  float increment = frequency / kSampleRate;
+  float increment = frequency / SampleRate;
   float value = 2 * phase_ - 1 - PolyBlep(phase_, increment);
   Advance(increment);
   return value;
 }
 
 float Oscillator::Pulse(float frequency, float width) {
-  float increment = frequency / kSampleRate;
+  float increment = frequency / SampleRate;
   float shifted = phase_ + (1 - width);
   if (shifted >= 1) shifted -= 1;
   // Two saws offset by the duty cycle: a pulse of height 2 with no DC, whatever the width.
@@ -64,8 +64,8 @@ float Oscillator::Pulse(float frequency, float width) {
 }
 
 float Oscillator::Sine(float frequency) {
-  float value = std::sin(2 * kPi * phase_);
-  Advance(frequency / kSampleRate);
+  float value = std::sin(2 * Pi * phase_);
+  Advance(frequency / SampleRate);
   return value;
 }
 
@@ -80,8 +80,8 @@ float Adsr::Level(float t, float gate) const {
 }
 
 void Filter::Set(float cutoff, float resonance) {
-  cutoff = std::clamp(cutoff, 10.0f, kSampleRate * 0.45f);
-  float g = std::tan(kPi * cutoff / kSampleRate);
+  cutoff = std::clamp(cutoff, 10.0f, SampleRate * 0.45f);
+  float g = std::tan(Pi * cutoff / SampleRate);
   k_ = 2 - 2 * std::clamp(resonance, 0.0f, 0.97f);
   a1_ = 1 / (1 + g * (g + k_));
   a2_ = g * a1_;
@@ -188,7 +188,7 @@ void Limit(StereoBuffer& buffer, float ceiling, double lookaheadSeconds, double 
   }
   // Averaging the last `window` look-ahead minima ramps the gain down in time and still lands at or
   // below the required gain on the peak itself.
-  const float release = 1 - std::exp(-1.0f / static_cast<float>(releaseSeconds * kSampleRate));
+  const float release = 1 - std::exp(-1.0f / static_cast<float>(releaseSeconds * SampleRate));
   double sum = 0;
   float gain = 1;
   for (std::size_t i = 0; i < frames; ++i) {

@@ -10,8 +10,8 @@
 
 namespace music {
 
-constexpr int kSampleRate = 44100;
-constexpr float kPi = 3.14159265358979f;
+constexpr int SampleRate = 44100;
+constexpr float Pi = 3.14159265358979f;
 
 // Two channels of float samples, full scale at +-1.
 struct StereoBuffer {

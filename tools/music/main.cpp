@@ -36,8 +36,8 @@ bool WriteWav(const std::filesystem::path& path, const music::StereoBuffer& audi
   PutLittleEndian(bytes, 16, 4);
   PutLittleEndian(bytes, 1, 2);  // PCM
   PutLittleEndian(bytes, 2, 2);  // channels
-  PutLittleEndian(bytes, music::kSampleRate, 4);
-  PutLittleEndian(bytes, music::kSampleRate * 4, 4);
+  PutLittleEndian(bytes, music::SampleRate, 4);
+  PutLittleEndian(bytes, music::SampleRate * 4, 4);
   PutLittleEndian(bytes, 4, 2);   // block align
   PutLittleEndian(bytes, 16, 2);  // bits
   bytes.insert(bytes.end(), {'d', 'a', 't', 'a'});
@@ -106,6 +106,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("make_music: wrote %s (%.2f s, peak %.2f dBFS before encoding)\n", output.c_str(),
-              static_cast<double>(song.Frames()) / music::kSampleRate, 20 * std::log10(peak));
+              static_cast<double>(song.Frames()) / music::SampleRate, 20 * std::log10(peak));
   return 0;
 }
