@@ -11,11 +11,12 @@ const char* const Canvas = "#canvas";
 
 }  // namespace
 
-std::unique_ptr<CanvasWindow> CanvasWindow::Create(int width, int height, bool keepPicture, std::string& error) {
+std::unique_ptr<CanvasWindow> CanvasWindow::Create(int renderWidth, int renderHeight, bool keepPicture,
+                                                   std::string& error) {
   std::unique_ptr<CanvasWindow> window(new CanvasWindow());
-  window->width_ = width;
-  window->height_ = height;
-  emscripten_set_canvas_element_size(Canvas, width, height);
+  window->width = renderWidth;
+  window->height = renderHeight;
+  emscripten_set_canvas_element_size(Canvas, renderWidth, renderHeight);
   EmscriptenWebGLContextAttributes attributes;
   emscripten_webgl_init_context_attributes(&attributes);
   attributes.majorVersion = 2;
@@ -26,12 +27,12 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int width, int height, bool k
   attributes.antialias = EM_FALSE;
   attributes.preserveDrawingBuffer = keepPicture ? EM_TRUE : EM_FALSE;
   attributes.powerPreference = EM_WEBGL_POWER_PREFERENCE_HIGH_PERFORMANCE;
-  window->context_ = static_cast<int>(emscripten_webgl_create_context(Canvas, &attributes));
-  if (window->context_ <= 0) {
+  window->context = static_cast<int>(emscripten_webgl_create_context(Canvas, &attributes));
+  if (window->context <= 0) {
     error = "this browser offers no WebGL 2 context";
     return nullptr;
   }
-  emscripten_webgl_make_context_current(window->context_);
+  emscripten_webgl_make_context_current(window->context);
   // Keys go to the page, wherever the focus is; the release only gives a
   // deferred fullscreen request its gesture.
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window.get(), EM_TRUE,
@@ -46,27 +47,27 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int width, int height, bool k
 CanvasWindow::~CanvasWindow() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  if (context_ > 0) emscripten_webgl_destroy_context(context_);
+  if (context > 0) emscripten_webgl_destroy_context(context);
 }
 
 int CanvasWindow::KeyDown(int, const void* data, void* self) {
   const auto& event = *static_cast<const EmscriptenKeyboardEvent*>(data);
-  WindowInputState& input = static_cast<CanvasWindow*>(self)->input_;
+  WindowInputState& state = static_cast<CanvasWindow*>(self)->input;
   if (std::strcmp(event.key, "Escape") == 0) {
-    input.escapePressed = true;
+    state.escapePressed = true;
     return EM_TRUE;
   }
   Key key;
   if (!KeyFromDomKey(event.key, key) || event.ctrlKey || event.altKey || event.metaKey) return EM_FALSE;
   // Holding a seek key keeps seeking; a held toggle must not flicker.
   if (event.repeat && key != Key::Left && key != Key::Right) return EM_TRUE;
-  if (input.keyCount < int(std::size(input.keys))) input.keys[input.keyCount++] = {key, event.shiftKey != 0};
+  if (state.keyCount < int(std::size(state.keys))) state.keys[state.keyCount++] = {key, event.shiftKey != 0};
   return EM_TRUE;  // no scrolling by Space or the arrows
 }
 
-bool CanvasWindow::EscapeState() { return TakeEscapeState(input_, false); }
+bool CanvasWindow::EscapeState() { return TakeEscapeState(input, false); }
 
-bool CanvasWindow::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input_, press); }
+bool CanvasWindow::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input, press); }
 
 void CanvasWindow::ToggleFullscreen() {
   if (IsFullscreen()) {

@@ -24,7 +24,7 @@ class CanvasWindow final : public DisplayWindow {
   // keepPicture keeps the drawing buffer after the browser has shown it (for
   // a page that draws one frame to be read as a screenshot). nullptr with the
   // reason in error when WebGL 2 is not there.
-  static std::unique_ptr<CanvasWindow> Create(int width, int height, bool keepPicture, std::string& error);
+  static std::unique_ptr<CanvasWindow> Create(int renderWidth, int renderHeight, bool keepPicture, std::string& error);
   ~CanvasWindow() override;
   CanvasWindow(const CanvasWindow&) = delete;
   CanvasWindow& operator=(const CanvasWindow&) = delete;
@@ -36,15 +36,15 @@ class CanvasWindow final : public DisplayWindow {
   void ToggleFullscreen() override;
   void SetTitle(const char* title) override;
   bool IsFullscreen() const override;
-  int DrawableWidth() const override { return width_; }
-  int DrawableHeight() const override { return height_; }
+  int DrawableWidth() const override { return width; }
+  int DrawableHeight() const override { return height; }
   void Present() override {}
 
  private:
   CanvasWindow() = default;
   static int KeyDown(int type, const void* event, void* window);
 
-  int context_ = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
-  int width_ = 0, height_ = 0;
-  WindowInputState input_;
+  int context = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+  int width = 0, height = 0;
+  WindowInputState input;
 };

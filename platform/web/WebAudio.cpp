@@ -135,14 +135,14 @@ bool AudioBackendWeb::GetDeviceInfo(int device, AudioDeviceInfo& info) {
   return true;
 }
 
-bool AudioBackendWeb::Init(int device, int rate) {
-  if (device != 1 || rate <= 0 || !WebAudioInit()) return false;
-  rate_ = rate;
+bool AudioBackendWeb::Init(int device, int wantedRate) {
+  if (device != 1 || wantedRate <= 0 || !WebAudioInit()) return false;
+  rate = wantedRate;
   return true;
 }
 
 AudioStream AudioBackendWeb::CreateStreamFromFile(const wchar_t* path) {
-  if (rate_ == 0) return 0;
+  if (rate == 0) return 0;
   const std::string name = System::NarrowPath(path);
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) {
@@ -154,19 +154,19 @@ AudioStream AudioBackendWeb::CreateStreamFromFile(const wchar_t* path) {
   unsigned char chunk[1 << 16];
   for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, file)) > 0;) bytes.insert(bytes.end(), chunk, chunk + n);
   std::fclose(file);
-  const AudioStream handle = nextHandle_++;
+  const AudioStream handle = nextHandle++;
   WebAudioOpen(int(handle), bytes.data(), int(bytes.size()), name.c_str());
   return handle;
 }
 
 uint64_t AudioBackendWeb::Seconds2Bytes(AudioStream stream, double seconds) {
-  if (stream == 0 || stream >= nextHandle_) return InvalidPosition;
-  return SecondsToStereo16Bytes(seconds, rate_);
+  if (stream == 0 || stream >= nextHandle) return InvalidPosition;
+  return SecondsToStereo16Bytes(seconds, rate);
 }
 
 bool AudioBackendWeb::SetPosition(AudioStream stream, uint64_t bytes) {
-  if (rate_ == 0 || bytes == InvalidPosition) return false;
-  return WebAudioSetPosition(int(stream), double(bytes / 4) / rate_) != 0;
+  if (rate == 0 || bytes == InvalidPosition) return false;
+  return WebAudioSetPosition(int(stream), double(bytes / 4) / rate) != 0;
 }
 
 bool AudioBackendWeb::Play(AudioStream stream, bool restart) { return WebAudioPlay(int(stream), restart) != 0; }
@@ -175,19 +175,19 @@ bool AudioBackendWeb::Pause(AudioStream stream) { return WebAudioPause(int(strea
 
 bool AudioBackendWeb::PlaybackStart(AudioStream stream, AudioPlaybackStart& start) {
   double values[3];
-  if (rate_ == 0 || !WebAudioPlaybackStart(int(stream), values)) return false;
+  if (rate == 0 || !WebAudioPlaybackStart(int(stream), values)) return false;
   start.milliseconds = static_cast<uint32_t>(static_cast<uint64_t>(values[0]));
   start.position = values[1];
   start.deviceFrame = 0;
-  start.bufferFrames = static_cast<int>(values[2] * rate_ + 0.5);
-  start.rate = rate_;
+  start.bufferFrames = static_cast<int>(values[2] * rate + 0.5);
+  start.rate = rate;
   return true;
 }
 
 bool AudioBackendWeb::FreeStream(AudioStream stream) { return WebAudioFreeStream(int(stream)) != 0; }
 
 bool AudioBackendWeb::Free() {
-  if (rate_ == 0) return false;
-  rate_ = 0;
+  if (rate == 0) return false;
+  rate = 0;
   return WebAudioClose() != 0;
 }

@@ -27,7 +27,7 @@ class AudioBackendWeb final : public AudioBackend {
   AudioBackendWeb& operator=(const AudioBackendWeb&) = delete;
 
   bool GetDeviceInfo(int device, AudioDeviceInfo& info) override;
-  bool Init(int device, int rate) override;
+  bool Init(int device, int wantedRate) override;
   AudioStream CreateStreamFromFile(const wchar_t* path) override;
   uint64_t Seconds2Bytes(AudioStream stream, double seconds) override;
   bool SetPosition(AudioStream stream, uint64_t bytes) override;
@@ -38,6 +38,6 @@ class AudioBackendWeb final : public AudioBackend {
   bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
 
  private:
-  int rate_ = 0;  // 0 before Init
-  AudioStream nextHandle_ = 1;
+  int rate = 0;  // 0 before Init
+  AudioStream nextHandle = 1;
 };
