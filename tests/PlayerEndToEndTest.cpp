@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -935,148 +936,167 @@ double FirstLoudRun(const std::string& raw, int threshold) {
 
 struct FaultCase {
   const char* name;
-  std::function<void()> prepare;  // breaks the folder; runs before the snapshot
-  std::string script;             // runs the player as $PLAYER and prints "exit N"
+  std::function<void(const fs::path& folder)> prepare;  // breaks the folder; runs before the snapshot
+  std::string script;                 // runs the player as $PLAYER and prints "exit N"
   int exitCode;
-  std::string message;            // a whole line of standard error
-  std::vector<std::string> changed;  // what the run may add, change or remove
-  std::function<void()> check;    // more checks afterwards, if any
+  std::string message;                // a whole line of standard error
+  std::vector<std::string> changed;   // what the run may add, change or remove
+  std::function<void(const fs::path& folder)> check;  // more checks afterwards, if any
   bool needsFfmpeg = false;
 };
 
+void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
+
+// A video capture of the whole demo, interrupted once its staged file has
+// data; the signal goes to the player's process group, as a terminal's would.
+std::string InterruptedVideo(const std::string& signal) {
+  return "setsid \"$PLAYER\" --capture clip.mp4 --fps 30 --size 160x90 > /dev/null & pid=$!\n"
+         "tries=0\n"
+         "until [ -n \"$(find . -maxdepth 1 -name '.clip.mp4.partial-*' -size +8k)\" ] || [ $tries -ge 600 ]; do\n"
+         "  sleep 0.05; tries=$((tries + 1))\n"
+         "done\n"
+         "/bin/kill -" + signal + " -- -$pid\n"
+         "wait $pid\n"
+         "echo \"exit $?\"\n";
+}
+
+void ReplaceMusic(const fs::path& folder, const std::string& bytes) {
+  fs::remove(folder / "data/ilyen.mp3");  // a link to the shipped file: never write through it
+  WriteFile(folder / "data/ilyen.mp3", bytes);
+}
+
+void CheckFinishedVideo(const fs::path& folder) {
+  if (!fs::exists(folder / "clip.mp4")) return;  // "or not left at all"
+  std::map<std::string, double> durations = StreamDurations(folder / "clip.mp4");
+  ASSERT_EQ(durations.count("video"), 1u) << "clip.mp4 is not a finished video";
+  ASSERT_EQ(durations.count("audio"), 1u);
+  EXPECT_GT(durations["video"], 0);
+  EXPECT_NEAR(durations["audio"], durations["video"], 0.1) << "the sound must end with the video";
+}
+
+void WriteFakeFfmpeg(const fs::path& folder, const std::string& body) {
+  const fs::path fakeBin = folder / "fake-bin";
+  fs::create_directories(fakeBin);
+  WriteFile(fakeBin / "ffmpeg", "#!/bin/sh\necho $$ > ffmpeg.pid\n" + body);
+  fs::permissions(fakeBin / "ffmpeg", fs::perms::owner_all);
+}
+
+void CheckFakeFfmpegEnded(const fs::path& folder) {
+  const int pid = std::atoi(ReadFile(folder / "ffmpeg.pid").c_str());
+  ASSERT_GT(pid, 0);
+  EXPECT_NE(kill(pid, 0), 0) << "ffmpeg (" << pid << ") still runs";
+}
+
 // Faults a user meets: damaged files, writes that fail, nothing to render,
-// signals at any time and an encoder that fails or hangs. Each must end with
-// the documented exit code and message, in bounded time, with no file
-// removed or left half-written but the run's own outputs.
-TEST_F(PlayerEndToEnd, FaultsEndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
+// signals at any time and an encoder that fails or hangs.
+std::vector<FaultCase> FaultCases() {
   const std::string offscreenPlay =
       "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed --size 64x36";
-  // A video capture of the whole demo, interrupted once its staged file has
-  // data; the signal goes to the player's process group, as a terminal's would.
-  auto interruptedVideo = [](const std::string& signal) {
-    return "setsid \"$PLAYER\" --capture clip.mp4 --fps 30 --size 160x90 > /dev/null & pid=$!\n"
-           "tries=0\n"
-           "until [ -n \"$(find . -maxdepth 1 -name '.clip.mp4.partial-*' -size +8k)\" ] || [ $tries -ge 600 ]; do\n"
-           "  sleep 0.05; tries=$((tries + 1))\n"
-           "done\n"
-           "/bin/kill -" + signal + " -- -$pid\n"
-           "wait $pid\n"
-           "echo \"exit $?\"\n";
-  };
-  auto replaceMusic = [this](const std::string& bytes) {
-    fs::remove(folder / "data/ilyen.mp3");  // a link to the shipped file: never write through it
-    WriteFile(folder / "data/ilyen.mp3", bytes);
-  };
-  auto finishedVideo = [this] {
-    if (!fs::exists(folder / "clip.mp4")) return;  // "or not left at all"
-    std::map<std::string, double> durations = StreamDurations(folder / "clip.mp4");
-    ASSERT_EQ(durations.count("video"), 1u) << "clip.mp4 is not a finished video";
-    ASSERT_EQ(durations.count("audio"), 1u);
-    EXPECT_GT(durations["video"], 0);
-    EXPECT_NEAR(durations["audio"], durations["video"], 0.1) << "the sound must end with the video";
-  };
-  auto fakeFfmpeg = [this](const std::string& body) {
-    const fs::path fakeBin = folder / "fake-bin";
-    fs::create_directories(fakeBin);
-    WriteFile(fakeBin / "ffmpeg", "#!/bin/sh\necho $$ > ffmpeg.pid\n" + body);
-    fs::permissions(fakeBin / "ffmpeg", fs::perms::owner_all);
-  };
-  auto fakeFfmpegEnded = [this] {
-    const int pid = std::atoi(ReadFile(folder / "ffmpeg.pid").c_str());
-    ASSERT_GT(pid, 0);
-    EXPECT_NE(kill(pid, 0), 0) << "ffmpeg (" << pid << ") still runs";
-  };
-
-  const FaultCase cases[] = {
+  return {
       {"music that is not MP3: the demo plays silently",
-       [&] { replaceMusic(std::string(5000, 'x')); },
+       [](const fs::path& folder) { ReplaceMusic(folder, std::string(5000, 'x')); },
        offscreenPlay + " --start 47.9; echo \"exit $?\"", 0,
        "Cannot play music file data/ilyen.mp3: Error reading the stream. (code 18)",
        {"audio.raw"}, {}},
       {"an MP3 whose header claims 0xFFFFFFF0 frames",
-       [&] {
+       [](const fs::path& folder) {
          std::string seed = ReadFile(fs::path(DEMO_SOURCE_DIR) / "tests/fuzz/seeds/mp3/info-claims-huge-length.mp3");
-         replaceMusic(seed.substr(2));  // the fuzzer's rate choice goes
+         ReplaceMusic(folder, seed.substr(2));  // the fuzzer's rate choice goes
        },
        offscreenPlay + " --start 47.9; echo \"exit $?\"", 0, "", {"audio.raw"}, {}},
       {"--out to a device that takes no bytes", {},
        "\"$PLAYER\" --frame 3 --out /dev/full --size 64x36; echo \"exit $?\"", 1, "demoplayer: cannot write /dev/full",
-       {}, [] { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
-      {"--out to a folder", [&] { fs::create_directories(folder / "shot.png"); },
+       {}, [](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
+      {"--out to a folder", [](const fs::path& folder) { fs::create_directories(folder / "shot.png"); },
        "\"$PLAYER\" --frame 3 --out shot.png --size 64x36; echo \"exit $?\"", 1, "demoplayer: cannot write shot.png",
        {}, {}},
       {"a capture past the end", {},
        "\"$PLAYER\" --capture clip.mp4 --fps 10 --from 49 --size 64x36; echo \"exit $?\"", 2,
        "demoplayer: --from 49.00 is past the end of the demo (48.37 s): nothing to render", {}, {}},
-      {"a frame of a missing document", [&] { fs::remove(folder / "data/end.grf"); },
+      {"a frame of a missing document", [](const fs::path& folder) { fs::remove(folder / "data/end.grf"); },
        "\"$PLAYER\" --frame 30 --out f.png --size 64x36; echo \"exit $?\"", 1,
        "demoplayer: cannot render: data/end.grf is missing", {}, {}},
       {"a capture without a post-processing stub",
-       [&] { fs::remove(folder / "data/engine/postproc-gaussianblur-blend.shader"); },
+       [](const fs::path& folder) { fs::remove(folder / "data/engine/postproc-gaussianblur-blend.shader"); },
        "\"$PLAYER\" --capture frames --fps 1 --size 64x36; echo \"exit $?\"", 1,
        "demoplayer: cannot render: the post-processing does not build (missing "
        "data/engine/postproc-gaussianblur-blend.shader)",
        {}, {}},
-      {"a video capture interrupted by SIGINT", {}, interruptedVideo("INT"), 130, "", {"clip.mp4"}, finishedVideo,
-       true},
-      {"a video capture interrupted by SIGTERM", {}, interruptedVideo("TERM"), 143, "", {"clip.mp4"}, finishedVideo,
-       true},
-      {"a video capture interrupted by SIGHUP", {}, interruptedVideo("HUP"), 129, "", {"clip.mp4"}, finishedVideo,
-       true},
+      {"a video capture interrupted by SIGINT", {}, InterruptedVideo("INT"), 130, "", {"clip.mp4"},
+       CheckFinishedVideo, true},
+      {"a video capture interrupted by SIGTERM", {}, InterruptedVideo("TERM"), 143, "", {"clip.mp4"},
+       CheckFinishedVideo, true},
+      {"a video capture interrupted by SIGHUP", {}, InterruptedVideo("HUP"), 129, "", {"clip.mp4"},
+       CheckFinishedVideo, true},
       {"SIGHUP while playing", {},
        offscreenPlay + " --mute & pid=$!\nsleep 3\nkill -HUP $pid\nwait $pid\necho \"exit $?\"", 129, "", {}, {}},
       {"an encoder that fails keeps the old video",
-       [&] {
+       [](const fs::path& folder) {
          WriteFile(folder / "clip.mp4", "the previous video");
-         fakeFfmpeg("head -c 100000 > /dev/null\nexit 1\n");
+         WriteFakeFfmpeg(folder, "head -c 100000 > /dev/null\nexit 1\n");
        },
        "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 10 --size 64x36; echo \"exit $?\"", 1,
-       "demoplayer: writing clip.mp4 failed: ffmpeg exit status 1", {"ffmpeg.pid"}, fakeFfmpegEnded},
+       "demoplayer: writing clip.mp4 failed: ffmpeg exit status 1", {"ffmpeg.pid"}, CheckFakeFfmpegEnded},
       {"an encoder that hangs ends with the interrupted capture",
-       [&] { fakeFfmpeg("exec sleep 1000\n"); },
+       [](const fs::path& folder) { WriteFakeFfmpeg(folder, "exec sleep 1000\n"); },
        "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 30 --size 64x36 > /dev/null & pid=$!\n"
        "sleep 4\nkill -INT $pid\nwait $pid\necho \"exit $?\"",
-       130, "demoplayer: interrupted; clip.mp4 not written", {"ffmpeg.pid"}, fakeFfmpegEnded},
+       130, "demoplayer: interrupted; clip.mp4 not written", {"ffmpeg.pid"}, CheckFakeFfmpegEnded},
   };
-  const bool haveFfmpeg = ProgramOnPath("ffmpeg") && ProgramOnPath("ffprobe");
-  for (const FaultCase& test : cases) {
-    SCOPED_TRACE(test.name);
-    if (test.needsFfmpeg && !haveFfmpeg) continue;
-    TearDown();
-    SetUp();
-    if (test.prepare) test.prepare();
-    std::map<std::string, std::string> before = Snapshot(folder);
-
-    ChildProcessSpec child;
-    child.argv = {"sh", "-c", test.script};
-    child.workingFolder = folder.string();
-    child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    child.set = {{"PLAYER", player.string()}};
-    child.deadline = 90;
-    ChildProcessResult result = RunChildProcess(child);
-    ASSERT_TRUE(result.exited) << Describe(result);
-    EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
-    if (!test.message.empty()) {  // a whole line, or a log line's text after its location
-      EXPECT_TRUE(HasLine(result.err, test.message) || result.err.find("]: " + test.message + "\n") != std::string::npos)
-          << Describe(result);
-    }
-    EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
-
-    std::map<std::string, std::string> after = Snapshot(folder);
-    for (const std::string& name : test.changed) {
-      before.erase(name);
-      after.erase(name);
-    }
-    for (const auto& [name, bytes] : before) {
-      auto found = after.find(name);
-      if (found == after.end()) ADD_FAILURE() << name << " was removed";
-      else if (found->second != bytes) ADD_FAILURE() << name << " was changed";
-    }
-    for (const auto& [name, bytes] : after)
-      if (!before.count(name)) ADD_FAILURE() << name << " was left behind";
-    if (test.check) test.check();
-  }
 }
+
+class PlayerFaults : public PlayerEndToEnd, public testing::WithParamInterface<FaultCase> {};
+
+// Each fault must end with the documented exit code and message, in bounded
+// time, with no file removed or left half-written but the run's own outputs.
+TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
+  const FaultCase& test = GetParam();
+  if (test.needsFfmpeg && !(ProgramOnPath("ffmpeg") && ProgramOnPath("ffprobe")))
+    GTEST_SKIP() << "ffmpeg or ffprobe is not installed";
+  if (test.prepare) test.prepare(folder);
+  std::map<std::string, std::string> before = Snapshot(folder);
+
+  ChildProcessSpec child;
+  child.argv = {"sh", "-c", test.script};
+  child.workingFolder = folder.string();
+  child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  child.set = {{"PLAYER", player.string()}};
+  child.deadline = 90;
+  ChildProcessResult result = RunChildProcess(child);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
+  if (!test.message.empty()) {  // a whole line, or a log line's text after its location
+    EXPECT_TRUE(HasLine(result.err, test.message) || result.err.find("]: " + test.message + "\n") != std::string::npos)
+        << Describe(result);
+  }
+  EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+
+  std::map<std::string, std::string> after = Snapshot(folder);
+  for (const std::string& name : test.changed) {
+    before.erase(name);
+    after.erase(name);
+  }
+  for (const auto& [name, bytes] : before) {
+    auto found = after.find(name);
+    if (found == after.end()) ADD_FAILURE() << name << " was removed";
+    else if (found->second != bytes) ADD_FAILURE() << name << " was changed";
+  }
+  for (const auto& [name, bytes] : after)
+    if (!before.count(name)) ADD_FAILURE() << name << " was left behind";
+  if (test.check) test.check(folder);
+}
+
+// Test names from the case names: letters and digits, one underscore between words.
+INSTANTIATE_TEST_SUITE_P(PlayerEndToEnd, PlayerFaults, testing::ValuesIn(FaultCases()),
+                         [](const testing::TestParamInfo<FaultCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.name; *p; ++p) {
+                             if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+                             else if (!name.empty() && name.back() != '_') name += '_';
+                           }
+                           while (!name.empty() && name.back() == '_') name.pop_back();
+                           return name;
+                         });
 
 // --loop: each round starts with the music stopped and freed. The music is a
 // tone of 39 s, from demo time 10: started at 47.5 it has 1.5 s left when the
