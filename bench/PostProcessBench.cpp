@@ -9,12 +9,11 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "drawing/DrawingOpenGL.h"
 #include "drawing/ResourceManager.h"
+#include "driver/Timeline.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTarget.h"
@@ -219,14 +218,7 @@ void PostProcessingVersusBareChain(benchmark::State& state) {
   auto* drawing = new StageTimedDrawing();
   InitGraphics(drawing);
   drawing->ResetState();
-  for (const char* name : {"postproc-fullscreen-vertex", "postproc-gaussianblur-horizontal-first",
-                           "postproc-gaussianblur-horizontal", "postproc-gaussianblur-vertical",
-                           "postproc-gaussianblur-blend"}) {
-    std::ifstream file(std::string(DEMO_SOURCE_DIR) + "/data/engine/" + name + ".shader");
-    std::stringstream text;
-    text << file.rdbuf();
-    gStubLibrary->AddStub(name, text.str());
-  }
+  AddStubsFromFolder(*gStubLibrary, DEMO_SOURCE_DIR L"/data/engine/");
   gPostProcessor = new PostProcessor(*gStubLibrary);
   {
     RenderTarget target(vec2{Width, Height});
