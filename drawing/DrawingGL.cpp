@@ -342,6 +342,28 @@ void DrawingGL::ForgetTexture2D(uint32_t texture) {
     if (bound == texture) bound = Unset;
 }
 
+// Render targets are written at level 0 and sampled there only: a chain would
+// be allocated, filled once by glGenerateMipmap and never looked at again.
+uint32_t DrawingGL::CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) {
+  if (multisample) return CreateMultisampleImage(width, height, format);
+  ImageFormat image{};
+  const bool defined = RenderTargetImageFormat(format, image);
+  const GLint filter = RenderTargetFilter(format);
+  GLuint texture = 0;
+  glGenTextures(1, &texture);
+  BindActiveTextureUnit(0);
+  BindTexture2D(texture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  if (defined)
+    glTexImage2D(GL_TEXTURE_2D, 0, image.internalFormat, width, height, 0, image.pixelFormat, image.pixelType,
+                 nullptr);
+  return texture;
+}
+
 // ---- Framebuffers ------------------------------------------------------------
 
 void DrawingGL::DestroyFramebuffer(uint32_t framebuffer) {

@@ -8,7 +8,8 @@
 //
 // Only ES 3.0 names are used here, so this compiles for the browser too.
 // Textures, framebuffers, mapping and blits differ between the two and are
-// left to the backends.
+// left to the backends; a render target's texture is made here, in the
+// backend's format and filter.
 //
 // Sections: state | programs | buffers and attributes | draws | textures |
 // framebuffers | viewport, render state and clear.
@@ -54,6 +55,10 @@ class DrawingGL : public DrawingAPI {
                   int32_t primitive) override;
   void RenderInstanced(uint32_t indexBuffer, uint32_t count, int32_t primitive, uint32_t instances) override;
 
+  // Multisampled: the backend's multisampled image. Otherwise a texture with
+  // clamped edges and no mip levels, in the backend's format and filter.
+  uint32_t CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) final;
+
   void DestroyFramebuffer(uint32_t framebuffer) override;
   void SetFramebuffer(uint32_t framebuffer) override;
 
@@ -71,6 +76,18 @@ class DrawingGL : public DrawingAPI {
   void BindTexture2D(uint32_t texture);
   // Sets every 2D binding of the texture unset; call after deleting it.
   void ForgetTexture2D(uint32_t texture);
+
+  // What the backends define differently for a render target.
+  struct ImageFormat {  // glTexImage2D's
+    GLint internalFormat;
+    GLenum pixelFormat;
+    GLenum pixelType;
+  };
+  virtual uint32_t CreateMultisampleImage(int32_t width, int32_t height, int32_t format) = 0;
+  // False when the device has no format to store it as (the texture is then
+  // left undefined).
+  virtual bool RenderTargetImageFormat(int32_t format, ImageFormat& image) const = 0;
+  virtual GLint RenderTargetFilter(int32_t format) const = 0;
 
   // The state cache. Read and draw framebuffers are one binding to
   // SetFramebuffer; a backend that binds them apart (for a blit) keeps both.

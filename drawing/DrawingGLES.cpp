@@ -196,22 +196,15 @@ uint32_t DrawingGLES::CreateTexture(int32_t width, int32_t height, int32_t forma
   return texture;
 }
 
-uint32_t DrawingGLES::CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) {
-  if (multisample) return CreateMultisampleImage(width, height, format);
-  format = RenderTargetFormat(format);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  BindActiveTextureUnit(0);
-  BindTexture2D(texture);
-  const GLint filter = Support(format).filterable ? GL_LINEAR : GL_NEAREST;
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  if (const TextureFormatES* es = FindTextureFormat(format))
-    glTexImage2D(GL_TEXTURE_2D, 0, es->internalFormat, width, height, 0, es->pixelFormat, es->pixelType, nullptr);
-  return texture;
+bool DrawingGLES::RenderTargetImageFormat(int32_t format, ImageFormat& image) const {
+  const TextureFormatES* es = FindTextureFormat(RenderTargetFormat(format));
+  if (!es) return false;
+  image = {static_cast<GLint>(es->internalFormat), es->pixelFormat, es->pixelType};
+  return true;
+}
+
+GLint DrawingGLES::RenderTargetFilter(int32_t format) const {
+  return Support(RenderTargetFormat(format)).filterable ? GL_LINEAR : GL_NEAREST;
 }
 
 void DrawingGLES::DestroyTexture(uint32_t texture) {

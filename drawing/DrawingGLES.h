@@ -46,7 +46,6 @@ class DrawingGLES : public DrawingGL {
   void UnmapIndexBuffer(uint32_t buffer) override;
 
   uint32_t CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample, bool repeat) override;
-  uint32_t CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) override;
   void DestroyTexture(uint32_t texture) override;
   void UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format,
                          const void* pixels) override;
@@ -75,7 +74,11 @@ class DrawingGLES : public DrawingGL {
  private:
   void* MapBound(uint32_t target);
   void UnmapBound(uint32_t target);
-  uint32_t CreateMultisampleImage(int32_t width, int32_t height, int32_t format);
+  uint32_t CreateMultisampleImage(int32_t width, int32_t height, int32_t format) override;
+  // A format the device cannot draw into is stored as RGBA8; one it cannot
+  // filter is sampled nearest.
+  bool RenderTargetImageFormat(int32_t format, ImageFormat& image) const override;
+  GLint RenderTargetFilter(int32_t format) const override;
   // Defines level 0 of the bound texture (swizzled) and sets its filtering.
   void DefineImage(int32_t width, int32_t height, int32_t format, const void* pixels);
   const void* ToDeviceLayout(int32_t format, const void* pixels, size_t pixelCount);

@@ -114,7 +114,7 @@ void DrawingOpenGL::DefineImage(int32_t width, int32_t height, int32_t format, c
   glGenerateMipmap(GL_TEXTURE_2D);
 }
 
-uint32_t DrawingOpenGL::CreateMultisampleTexture(int32_t width, int32_t height, int32_t format) {
+uint32_t DrawingOpenGL::CreateMultisampleImage(int32_t width, int32_t height, int32_t format) {
   GLuint texture = 0;
   glGenTextures(1, &texture);
   BindActiveTextureUnit(0);
@@ -129,7 +129,7 @@ uint32_t DrawingOpenGL::CreateMultisampleTexture(int32_t width, int32_t height, 
 
 uint32_t DrawingOpenGL::CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample,
                                       bool repeat) {
-  if (multisample) return CreateMultisampleTexture(width, height, format);
+  if (multisample) return CreateMultisampleImage(width, height, format);
   GLuint texture = 0;
   glGenTextures(1, &texture);
   BindActiveTextureUnit(0);
@@ -143,23 +143,11 @@ uint32_t DrawingOpenGL::CreateTexture(int32_t width, int32_t height, int32_t for
   return texture;
 }
 
-// Render targets are written at level 0 and sampled there only: a chain would
-// be allocated, filled once by glGenerateMipmap and never looked at again.
-uint32_t DrawingOpenGL::CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format,
-                                                  bool multisample) {
-  if (multisample) return CreateMultisampleTexture(width, height, format);
-  GLuint texture = 0;
-  glGenTextures(1, &texture);
-  BindActiveTextureUnit(0);
-  BindTexture2D(texture);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-  if (const TextureFormatGL* gl = FindTextureFormat(format))
-    glTexImage2D(GL_TEXTURE_2D, 0, gl->internalFormat, width, height, 0, gl->pixelFormat, gl->pixelType, nullptr);
-  return texture;
+bool DrawingOpenGL::RenderTargetImageFormat(int32_t format, ImageFormat& image) const {
+  const TextureFormatGL* gl = FindTextureFormat(format);
+  if (!gl) return false;
+  image = {gl->internalFormat, gl->pixelFormat, gl->pixelType};
+  return true;
 }
 
 void DrawingOpenGL::DestroyTexture(uint32_t texture) {

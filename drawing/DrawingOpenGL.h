@@ -27,7 +27,6 @@ class DrawingOpenGL : public DrawingGL {
   void UnmapIndexBuffer(uint32_t buffer) override;
 
   uint32_t CreateTexture(int32_t width, int32_t height, int32_t format, bool multisample, bool repeat) override;
-  uint32_t CreateRenderTargetTexture(int32_t width, int32_t height, int32_t format, bool multisample) override;
   void DestroyTexture(uint32_t texture) override;
   void UploadTextureData(uint32_t texture, int32_t width, int32_t height, int32_t format,
                          const void* pixels) override;
@@ -48,7 +47,9 @@ class DrawingOpenGL : public DrawingGL {
  private:
   void BindTextureMultisample(uint32_t texture);
   void DefineImage(int32_t width, int32_t height, int32_t format, const void* pixels);
-  uint32_t CreateMultisampleTexture(int32_t width, int32_t height, int32_t format);
+  uint32_t CreateMultisampleImage(int32_t width, int32_t height, int32_t format) override;
+  bool RenderTargetImageFormat(int32_t format, ImageFormat& image) const override;
+  GLint RenderTargetFilter(int32_t) const override { return GL_LINEAR; }
 
   std::array<uint32_t, TextureUnitCount> boundTexturesMultisample;
   int32_t multisampleCount = MaxMultisampleCount;
