@@ -25,15 +25,9 @@ cleanup() {
 trap cleanup EXIT
 DEMO_WEB_BUILD=$(cd "$build" && pwd)/web "$root/tools/web.sh" --out "$scratch/web" >"$scratch/web-build.log" 2>&1 ||
   { cat "$scratch/web-build.log"; exit 1; }
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$scratch/web" >"$scratch/server.log" 2>&1 &
-server=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -n 's/.* port \([0-9]*\) .*/\1/p' "$scratch/server.log" | head -n 1)
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { echo "the HTTP server did not start"; exit 1; }
+# shellcheck source=tests/support/serve-on-free-port.sh
+source "$root/tests/support/serve-on-free-port.sh"
+serve_on_free_port "$scratch/web" "$scratch/server.log" || exit 1
 
 web_round() {  # OUT: the page's report, once the demo has ended (at most 120 s)
   chromium --headless=new --use-angle=swiftshader --enable-unsafe-swiftshader --no-sandbox \
