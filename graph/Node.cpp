@@ -59,6 +59,11 @@ void Node::Notify(NodeMessage message, Slot* slot, void* extra) {
 void Node::NotifyDependants(NodeMessage message, void* extra) {
   // Indexed: a handler that (against the rules) unlinks must not invalidate us.
   for (size_t i = 0; i < dependants.size(); ++i) {
+    // One source feeding thousands of nodes waits on memory, not on work: the
+    // slots a few steps ahead, and the owners of the next ones, are fetched
+    // while this one is told.
+    if (i + 4 < dependants.size()) __builtin_prefetch(dependants[i + 4]);
+    if (i + 2 < dependants.size()) __builtin_prefetch(dependants[i + 2]->GetOwner());
     Slot* slot = dependants[i];
     slot->GetOwner()->Notify(message, slot, extra);
   }

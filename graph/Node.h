@@ -65,12 +65,14 @@ class Node {
   bool upToDate = false;
 
  private:
+  // Read by every message and evaluation: beside the flags above, so that a
+  // message to a node not in the cache costs one line, with the vtable pointer.
+  bool evaluating = false;
+  uint16_t messagesInFlight = 0;  // one bit per NodeMessage being notified
   std::vector<Slot*> dependants;
   Watchers watchers;
   std::string name;
   vec2 position{0, 0};
   void* userData = nullptr;
   std::vector<Slot*> slots;
-  bool evaluating = false;
-  uint16_t messagesInFlight = 0;  // one bit per NodeMessage being notified
 };

@@ -3,13 +3,17 @@
 #include <cmath>
 
 Matrix4 operator*(const Matrix4& a, const Matrix4& b) {
-  Matrix4 r{};
-  for (int row = 0; row < 4; ++row)
-    for (int column = 0; column < 4; ++column) {
-      float sum = 0;
-      for (int k = 0; k < 4; ++k) sum += a.m[4 * row + k] * b.m[4 * k + column];
-      r.m[4 * row + column] = sum;
+  // A row of the product is b's rows scaled by that row of a: four columns at
+  // a time, each element still summed over k in order from 0, as one by one.
+  Matrix4 r;
+  for (int row = 0; row < 4; ++row) {
+    float sum[4] = {0, 0, 0, 0};
+    for (int k = 0; k < 4; ++k) {
+      const float scale = a.m[4 * row + k];
+      for (int column = 0; column < 4; ++column) sum[column] += scale * b.m[4 * k + column];
     }
+    for (int column = 0; column < 4; ++column) r.m[4 * row + column] = sum[column];
+  }
   return r;
 }
 
