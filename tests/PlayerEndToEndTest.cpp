@@ -236,6 +236,18 @@ class PlayerEndToEnd : public testing::Test {
     return RunChildProcess(child);
   }
 
+  // Runs a shell script in the test folder with no display server (as
+  // RunWithoutDisplay); "$PLAYER" names the binary.
+  ChildProcessResult RunScript(const std::string& script, double deadline) {
+    ChildProcessSpec child;
+    child.argv = {"sh", "-c", script};
+    child.workingFolder = folder.string();
+    child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+    child.set = {{"PLAYER", player.string()}};
+    child.deadline = deadline;
+    return RunChildProcess(child);
+  }
+
   fs::path AudioTripwire() const { return folder / "audio-device.raw"; }
 
   fs::path player, folder;
@@ -539,13 +551,7 @@ wait $pid
 echo "capture exit $?"
 ls frames | wc -l
 )";
-  ChildProcessSpec child;
-  child.argv = {"sh", "-c", script};
-  child.workingFolder = folder.string();
-  child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  child.set = {{"PLAYER", player.string()}};
-  child.deadline = 90;
-  ChildProcessResult result = RunChildProcess(child);
+  ChildProcessResult result = RunScript(script, 90);
   ASSERT_TRUE(result.exited) << Describe(result);
   std::smatch parts;
   ASSERT_TRUE(std::regex_search(result.out, parts, std::regex("capture exit 130\\n *([0-9]+)\\n"))) << Describe(result);
@@ -1056,13 +1062,7 @@ TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
   if (test.prepare) test.prepare(folder);
   std::map<std::string, std::string> before = Snapshot(folder);
 
-  ChildProcessSpec child;
-  child.argv = {"sh", "-c", test.script};
-  child.workingFolder = folder.string();
-  child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  child.set = {{"PLAYER", player.string()}};
-  child.deadline = 90;
-  ChildProcessResult result = RunChildProcess(child);
+  ChildProcessResult result = RunScript(test.script, 90);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
   if (!test.message.empty()) {  // a whole line, or a log line's text after its location
@@ -1112,15 +1112,10 @@ TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
   ChildProcessResult encoded = RunChildProcess(encode);
   ASSERT_EQ(encoded.exitCode, 0) << Describe(encoded);
 
-  ChildProcessSpec child;
-  child.argv = {"sh", "-c",
-                "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed "
-                "--size 64x36 --loop --start 47.5 & pid=$!\nsleep 12\nkill -TERM $pid\nwait $pid\necho \"exit $?\"\n"};
-  child.workingFolder = folder.string();
-  child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-  child.set = {{"PLAYER", player.string()}};
-  child.deadline = 60;
-  ChildProcessResult result = RunChildProcess(child);
+  ChildProcessResult result =
+      RunScript("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed "
+                "--size 64x36 --loop --start 47.5 & pid=$!\nsleep 12\nkill -TERM $pid\nwait $pid\necho \"exit $?\"\n",
+                60);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "exit 143")) << Describe(result);
   const std::string raw = ReadFile(folder / "audio.raw");
