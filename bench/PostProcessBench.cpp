@@ -11,6 +11,7 @@
 #include <chrono>
 #include <string>
 
+#include "base/Logger.h"
 #include "drawing/DrawingOpenGL.h"
 #include "drawing/ResourceManager.h"
 #include "driver/Timeline.h"
@@ -215,11 +216,29 @@ void PostProcessingVersusBareChain(benchmark::State& state) {
     state.SkipWithError(("no off-screen GL 4.5 context: " + context.Error()).c_str());
     return;
   }
+  // Warnings and errors on standard error: why a stub did not compile or link.
+  static const bool logging = [] {
+    SetDebugOutputMinimum(Warning);
+    GetLogger().Subscribe(DebugOutputDelegate());
+    return true;
+  }();
+  (void)logging;
   auto* drawing = new StageTimedDrawing();
   InitGraphics(drawing);
   drawing->ResetState();
   AddStubsFromFolder(*gStubLibrary, DEMO_SOURCE_DIR L"/data/engine/");
   gPostProcessor = new PostProcessor(*gStubLibrary);
+  // Without its stubs the chain draws nothing, and the ratio would time that.
+  if (!gPostProcessor->Prepare()) {
+    std::string missing;
+    for (const char* name : PostProcessingStubs)
+      if (!gStubLibrary->GetStub(name)) missing += (missing.empty() ? "" : ", ") + std::string(name) + ".shader";
+    const std::string message = "the post-processing does not build from " DEMO_SOURCE_DIR "/data/engine/" +
+                                (missing.empty() ? std::string() : " (missing " + missing + ")");
+    state.SkipWithError(message.c_str());
+    ShutdownGraphics();
+    return;
+  }
   {
     RenderTarget target(vec2{Width, Height});
     Texture* window = gResourceManager->CreateRenderTargetTexture(Width, Height, RGBA8, false);
