@@ -14,6 +14,7 @@
 #include "driver/SizeLadder.h"
 #include "driver/Session.h"
 #include "platform/DisplayWindow.h"
+#include "platform/ProcessMemory.h"
 #include "platform/Signals.h"
 
 namespace {
@@ -180,6 +181,7 @@ int RunPlayer(const Options& options) {
       loop.stats = stats.get();
     }
     loop.SetRange(options.from, options.to);
+    KeepLargeBlocksMapped();
     loop.Start(options.from > options.start ? options.from : options.start);
     loop.Run();
     if (stats) {
