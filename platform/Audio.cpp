@@ -77,15 +77,16 @@ AudioStream AudioBackendSDL::CreateStreamFromFile(const wchar_t* path) {
   if (device == 0) return 0;
   ReleaseFinishedStreams();
   auto stream = std::make_unique<Stream>();
+  const std::string narrowPath = System::NarrowPath(path);
   FileIdentity identity;
-  const bool identified = Identify(System::NarrowPath(path), identity);
+  const bool identified = Identify(narrowPath, identity);
   if (identified && lastDecoded.samples && identity == lastDecoded.identity) {
     stream->samples = lastDecoded.samples;
   } else {
     lastDecoded = {};  // before decoding: never two files' samples kept at once
     DecodedAudio decoded;
     std::string error;
-    if (!DecodeMp3File(System::NarrowPath(path).c_str(), rate, decoded, error)) {
+    if (!DecodeMp3File(narrowPath.c_str(), rate, decoded, error)) {
       LogWide(Warning, PLATFORM_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
               L"Cannot play music file %s: %s", path, System::WidePath(error.c_str()).c_str());
       return 0;
