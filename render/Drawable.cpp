@@ -58,11 +58,16 @@ uint32_t Drawable::InstanceCount(float value) {
 }
 
 void Drawable::Render(const GlobalUniforms& parent, int32_t primitive) {
+  PlacedBlock own;
+  Render(parent, primitive, own);
+}
+
+void Drawable::Render(const GlobalUniforms& parent, int32_t primitive, PlacedBlock& siblings) {
   if (!complete || rendering) return;
   rendering = true;
   // A drawable that neither moves nor turns draws with its parent's block as
-  // it is; only one that does pays for its own copy (a std::optional here was
-  // zero-filled on every call, moving or not).
+  // it is; only one that does needs a block of its own, which it shares with
+  // the sibling before it when both move and turn by the same bits.
   const vec3& turn = rotate.Read();
   const vec3& offset = move.Read();
   const bool turns = turn.x != 0 || turn.y != 0 || turn.z != 0;  // NaN counts as not 0
@@ -70,11 +75,18 @@ void Drawable::Render(const GlobalUniforms& parent, int32_t primitive) {
   if (!turns && !moves) {
     RenderWith(parent, primitive);
   } else {
-    GlobalUniforms own = parent;
-    if (turns) own.gView = own.gView * Rotation(turn);
-    if (moves) own.gView = own.gView * Translation(offset);
-    own.gTransformation = own.gProjection * own.gView;
-    RenderWith(own, primitive);
+    if (!siblings.built || std::memcmp(&turn, &siblings.turn, sizeof turn) != 0 ||
+        std::memcmp(&offset, &siblings.offset, sizeof offset) != 0) {
+      GlobalUniforms& own = siblings.block;
+      own = parent;
+      if (turns) own.gView = own.gView * Rotation(turn);
+      if (moves) own.gView = own.gView * Translation(offset);
+      own.gTransformation = own.gProjection * own.gView;
+      siblings.turn = turn;
+      siblings.offset = offset;
+      siblings.built = true;
+    }
+    RenderWith(siblings.block, primitive);
   }
   rendering = false;
 }
@@ -94,7 +106,9 @@ void Drawable::RenderWith(const GlobalUniforms& local, int32_t primitive) {
     }
   }
 
-  for (size_t i = 0; i < children.GetNodes().size(); ++i) children.GetNodeAt(i)->Render(local, TriangleList);
+  if (children.GetNodes().empty()) return;  // a leaf: no block to set up
+  PlacedBlock placed;
+  for (size_t i = 0; i < children.GetNodes().size(); ++i) children.GetNodeAt(i)->Render(local, TriangleList, placed);
 }
 
 namespace {

@@ -9,12 +9,25 @@
 #include "render/Material.h"
 #include "render/MeshNode.h"
 
+// The block a moved or turned drawable built last and the move and turn it
+// was built for. A loop over siblings passes one to each of them: children
+// that move and turn alike (many fed by one rotation source) share the block
+// instead of each building the same one. Only valid for one parent block.
+struct PlacedBlock {
+  bool built = false;
+  vec3 turn{0, 0, 0};
+  vec3 offset{0, 0, 0};
+  GlobalUniforms block;
+};
+
 class Drawable : public Node {
  public:
   Drawable();
   void CopySettingsFrom(const Drawable& source);
 
   void Render(const GlobalUniforms& parent, int32_t primitive);
+  // The same, for one of several siblings drawn with the same parent block.
+  void Render(const GlobalUniforms& parent, int32_t primitive, PlacedBlock& siblings);
   void OnMessage(NodeMessage message, Slot* slot, void* extra) override;
 
   // Whole instances from data: NaN, infinities and values below 1 give 0,

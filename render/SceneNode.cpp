@@ -25,7 +25,9 @@ void SceneNode::Render(RenderTarget& renderTarget) {
   linkedCamera->Setup(globals, renderTarget.GetSize());
   renderTarget.Bind(globals);
   gDrawing->Clear(true, true, 0);
-  for (size_t i = 0; i < drawables.GetNodes().size(); ++i) drawables.GetNodeAt(i)->Render(globals, TriangleList);
+  PlacedBlock placed;
+  for (size_t i = 0; i < drawables.GetNodes().size(); ++i)
+    drawables.GetNodeAt(i)->Render(globals, TriangleList, placed);
   if (gPostProcessor) gPostProcessor->Run(renderTarget, globals);
 }
 

@@ -184,6 +184,44 @@ TEST_F(DrawableTest, SharedAndDifferentRotationsEachGetTheirOwnExactly) {
   }
 }
 
+// Siblings that move and turn alike share one block; none may get a block
+// built for other angles, another offset or another parent (a child's own
+// children, one level down, turn the same way from the child's block).
+TEST_F(DrawableTest, SiblingsTurnedAlikeGetExactlyTheirOwnPlacement) {
+  auto* shared = Make<Vec3Node>();
+  const vec3 offset{2, 0, 0};
+  Drawable* root = Shape();
+  Drawable* a = Shape();
+  Drawable* a1 = Shape();
+  Drawable* b = Shape();
+  Drawable* c = Shape(offset);
+  Drawable* d = Shape(offset);
+  Drawable* e = Shape(offset);
+  for (Drawable* turned : {a, a1, b, c, e}) turned->rotate.Connect(shared);
+  a->children.Connect(a1);
+  for (Drawable* child : {a, b, c, d, e}) root->children.Connect(child);
+
+  for (vec3 angles : {vec3{0.3f, 0, 0}, vec3{0.3f, 0, 0.2f}}) {
+    shared->SetValue(angles);
+    Render(root);
+    const Matrix4 turn = FromQuaternion(FromEuler(angles.x, angles.y, angles.z));
+    const Matrix4 turned = parent.gView * turn;
+    const Matrix4 turnedAndMoved = parent.gView * turn * Translation(offset);
+    const std::vector<Matrix4> expected = {parent.gView, turned, turned * turn, turned, turnedAndMoved,
+                                           parent.gView * Translation(offset), turnedAndMoved};
+    std::vector<Matrix4> views = Uploaded(ViewLocation);
+    std::vector<Matrix4> transformations = Uploaded(TransformationLocation);
+    ASSERT_EQ(views.size(), expected.size());
+    ASSERT_EQ(transformations.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+      EXPECT_EQ(Floats(views[i]), Floats(expected[i])) << "draw " << i;
+      if (i > 0) {  // the root draws with the parent's block as it is
+        EXPECT_EQ(Floats(transformations[i]), Floats(parent.gProjection * expected[i])) << "draw " << i;
+      }
+    }
+  }
+}
+
 TEST_F(DrawableTest, ChildrenInheritThePlacementAndSiblingsStayIndependent) {
   Drawable* root = Shape({0, 0, -2});
   Drawable* first = Shape({3, 0, 0});
