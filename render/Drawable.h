@@ -1,7 +1,8 @@
 // "Drawable": places one mesh with one material, moved and rotated relative
 // to its parent, drawn "Instances" times, with child drawables that inherit
-// its placement. Each drawable works on its own copy of the parent's globals
-// block, so siblings never see each other's transforms.
+// its placement. A drawable that moves or turns works on its own copy of the
+// parent's globals block (shared only with a sibling placed by the same bits),
+// so siblings never see each other's transforms.
 #pragma once
 
 #include "nodes/ValueSlot.h"
