@@ -72,9 +72,32 @@ DrawingOpenGL::DrawingOpenGL() {
     glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depthSamples);
     if (colorSamples > 0) multisampleCount = std::min(multisampleCount, colorSamples);
     if (depthSamples > 0) multisampleCount = std::min(multisampleCount, depthSamples);
+    PrepareContext();
   }
   glEnable(GL_MULTISAMPLE);
   ResetState();
+}
+
+void DrawingOpenGL::PrepareContext() {
+  // A core profile draws nothing without a vertex array bound. Attributes are
+  // set per draw, so one serves every mesh; it lives as long as the context.
+  GLint vertexArray = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  if (vertexArray == 0) {
+    GLuint name = 0;
+    glGenVertexArrays(1, &name);
+    glBindVertexArray(name);
+  }
+  // SDL's off-screen surface is single-buffered, yet its draw buffer starts
+  // as GL_BACK, which Mesa does not back: clears and draws of framebuffer 0
+  // would be lost. (A surfaceless context has no framebuffer 0 to draw to.)
+  GLint framebuffer = 0;
+  GLint doubleBuffered = 1;
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &framebuffer);
+  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
+  if (framebuffer == 0 && !doubleBuffered &&
+      glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE)
+    glDrawBuffer(GL_FRONT);
 }
 
 void DrawingOpenGL::ResetState() {

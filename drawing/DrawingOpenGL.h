@@ -45,6 +45,9 @@ class DrawingOpenGL : public DrawingGL {
   int32_t MultisampleCount() const { return multisampleCount; }
 
  private:
+  // What the context must have before the first draw: a vertex array, and
+  // framebuffer 0 drawing to a buffer that exists.
+  void PrepareContext();
   void BindTextureMultisample(uint32_t texture);
   void DefineImage(int32_t width, int32_t height, int32_t format, const void* pixels);
   uint32_t CreateMultisampleImage(int32_t width, int32_t height, int32_t format) override;

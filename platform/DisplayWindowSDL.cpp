@@ -1,6 +1,5 @@
 #include "platform/DisplayWindowSDL.h"
 
-#include <GL/glew.h>
 #include <SDL2/SDL.h>
 
 #include <cstdlib>
@@ -107,20 +106,6 @@ SDL_Window* CreateFullscreenWindow(int width, int height, int display) {
   return SDL_CreateWindow("demoplayer", bounds.x, bounds.y, desktop.w, desktop.h, flags | SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
-// glewInit has not run yet, so the two entry points come straight from the
-// context.
-uint32_t BindVertexArray() {
-  auto genVertexArrays =
-      reinterpret_cast<PFNGLGENVERTEXARRAYSPROC>(SDL_GL_GetProcAddress("glGenVertexArrays"));
-  auto bindVertexArray =
-      reinterpret_cast<PFNGLBINDVERTEXARRAYPROC>(SDL_GL_GetProcAddress("glBindVertexArray"));
-  if (!genVertexArrays || !bindVertexArray) return 0;
-  GLuint name = 0;
-  genVertexArrays(1, &name);
-  bindVertexArray(name);
-  return name;
-}
-
 }  // namespace
 
 std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& options,
@@ -185,17 +170,6 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     error = std::string("cannot make the OpenGL context current: ") + SDL_GetError();
     return nullptr;
   }
-  window->vertexArray = BindVertexArray();
-  if (window->vertexArray == 0) {
-    error = "cannot create the vertex array object";
-    return nullptr;
-  }
-  // The off-screen driver's surface is single-buffered, yet its draw buffer
-  // starts as GL_BACK, which Mesa does not back: glClearBuffer* and
-  // glClearNamedFramebuffer* on framebuffer 0 would then be lost.
-  GLint doubleBuffered = 1;
-  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
-  if (!doubleBuffered) glDrawBuffer(GL_FRONT);
   // Adaptive sync tears a late frame rather than waiting a whole refresh;
   // where the driver lacks it, plain sync.
   if (options.vsync) {
@@ -221,7 +195,6 @@ int DisplayWindowSDL::WatchEvent(void* window, SDL_Event* event) {
 
 DisplayWindowSDL::~DisplayWindowSDL() {
   SDL_DelEventWatch(WatchEvent, this);
-  // The vertex array goes with the context.
   if (context) SDL_GL_DeleteContext(context);
   if (window) SDL_DestroyWindow(window);  // also gives the display its mode back
   // SDL's video subsystem stays up with the GL library (see Create).

@@ -1,6 +1,6 @@
 // The desktop's DisplayWindow, made with SDL2: an OpenGL 4.5 core,
-// double-buffered context without depth or stencil, made current, with one
-// vertex array object bound for the life of the context.
+// double-buffered context without depth or stencil, made current. What the
+// drawing layer needs inside the context it sets up itself.
 //
 // Ownership: the creator owns the window; destroying it deletes the context
 // and the window and releases SDL's video subsystem.
@@ -56,7 +56,6 @@ class DisplayWindowSDL final : public DisplayWindow {
 
   SDL_Window* window = nullptr;
   void* context = nullptr;  // SDL_GLContext
-  uint32_t vertexArray = 0;
   int drawableWidth = 0;
   int drawableHeight = 0;
   int windowedWidth = 0;  // the size to go back to when leaving fullscreen

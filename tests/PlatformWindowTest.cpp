@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "drawing/DrawingOpenGL.h"
 #include "platform/Clock.h"
 #include "platform/DisplayWindowSDL.h"
 #include "platform/Signals.h"
@@ -137,18 +138,52 @@ class PlatformWindowTest : public testing::Test {
   std::unique_ptr<DisplayWindowSDL> window;
 };
 
-TEST_F(PlatformWindowTest, OffscreenContextIsCore45WithAVertexArrayBound) {
+TEST_F(PlatformWindowTest, OffscreenContextIsCore45) {
   EXPECT_STREQ(window->VideoDriver(), "offscreen");
-  GLint major = 0, minor = 0, profile = 0, vertexArray = 0;
+  GLint major = 0, minor = 0, profile = 0;
   glGetIntegerv(GL_MAJOR_VERSION, &major);
   glGetIntegerv(GL_MINOR_VERSION, &minor);
   glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &profile);
-  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
   EXPECT_GE(major * 10 + minor, 45);
   EXPECT_TRUE(profile & GL_CONTEXT_CORE_PROFILE_BIT);
-  EXPECT_NE(vertexArray, 0);
   EXPECT_EQ(window->DrawableWidth(), 320);
   EXPECT_EQ(window->DrawableHeight(), 180);
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The window only makes the context; the drawing layer made on it sets up
+// what drawing needs: a vertex array, and framebuffer 0 drawing to a buffer
+// that exists (the off-screen surface is single-buffered), so that the
+// letterbox bars and the presented frame are not lost.
+TEST_F(PlatformWindowTest, TheDrawingLayerOnTheWindowDrawsIntoFramebufferZero) {
+  DrawingOpenGL drawing;
+  GLint vertexArray = 0;
+  glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vertexArray);
+  EXPECT_NE(vertexArray, 0);
+
+  // A green 320x90 frame presented in the 320x180 window: black bars above
+  // and below, over a window that was red.
+  GLuint image = 0, frame = 0;
+  glCreateRenderbuffers(1, &image);
+  glNamedRenderbufferStorage(image, GL_RGBA8, 320, 90);
+  glCreateFramebuffers(1, &frame);
+  glNamedFramebufferRenderbuffer(frame, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, image);
+  const GLfloat green[4] = {0, 1, 0, 1};
+  glClearNamedFramebufferfv(frame, GL_COLOR, 0, green);
+  drawing.SetFramebuffer(0);
+  drawing.Clear(true, false, 0xff0000);
+  drawing.PresentFramebuffer(frame, 320, 90, 320, 180);
+
+  auto pixel = [](int x, int y) {
+    uint8_t rgba[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return std::vector<int>(rgba, rgba + 3);
+  };
+  EXPECT_EQ(pixel(160, 10), (std::vector<int>{0, 0, 0})) << "bar below";
+  EXPECT_EQ(pixel(160, 90), (std::vector<int>{0, 255, 0})) << "the frame";
+  EXPECT_EQ(pixel(160, 170), (std::vector<int>{0, 0, 0})) << "bar above";
+  glDeleteFramebuffers(1, &frame);
+  glDeleteRenderbuffers(1, &image);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
