@@ -1,11 +1,12 @@
 """Keys while playing, end to end, run under Xvfb from a folder holding data/:
 starts the player (its arguments follow), waits for the picture, then presses
 keys one at a time, each time waiting (up to 10 s) for the key's effect to show
-in the audio call log or on the screen, then half a second more. Prints one line per
-key: its name, the number of lines in the audio call log (DEMOPLAYER_AUDIO_LOG)
-after it, the RGB of the picture a third from the top (160, 60) of the 320x180
-window centred on the 1920x1080 screen, and the RGB of the screen at (960, 360),
-outside that window. After "q" it prints the player's exit status."""
+in the audio call log or on the screen, then until the log has been still for
+half a second. Prints one line per key: its name, the number of lines in the
+audio call log (DEMOPLAYER_AUDIO_LOG) after it, the RGB of the picture a third
+from the top (160, 60) of the 320x180 window centred on the 1920x1080 screen,
+and the RGB of the screen at (960, 360), outside that window. After "q" it
+prints the player's exit status."""
 import os
 import subprocess
 import sys
@@ -57,7 +58,13 @@ def main():
         start = time.monotonic()
         while not shown() and time.monotonic() - start < 10:
             time.sleep(0.02)
-        time.sleep(0.5)
+        # A key's calls may span frames, and frames are slow on a loaded
+        # machine: wait until the log has been still for half a second.
+        lines, still = log_lines(), time.monotonic()
+        while time.monotonic() - still < 0.5 and time.monotonic() - start < 20:
+            time.sleep(0.05)
+            if log_lines() != lines:
+                lines, still = log_lines(), time.monotonic()
         rgb = screen.pixels(*WINDOW, [(160, 60)])[0]
         outside = screen.pixels(*OUTSIDE, 1, 1, [(0, 0)])[0]
         print(name, log_lines(), *rgb, *outside, flush=True)
