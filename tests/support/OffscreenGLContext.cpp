@@ -36,15 +36,6 @@ OffscreenGLContext::OffscreenGLContext(bool debug, Api api) {
     error = std::string("needs an OpenGL ") + (es ? "ES 3" : "4.5") + " context, got " + (version ? version : "none");
     return;
   }
-  if (es) return;  // ES 3.0 draws with the default vertex array, as WebGL 2 does
-  GLuint vertexArray = 0;
-  glGenVertexArrays(1, &vertexArray);
-  glBindVertexArray(vertexArray);
-  // As the player's window: the off-screen surface is single-buffered, and
-  // clears of framebuffer 0 by name are lost while it draws to GL_BACK.
-  GLint doubleBuffered = 1;
-  glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffered);
-  if (!doubleBuffered) glDrawBuffer(GL_FRONT);
 }
 
 bool OffscreenGLContext::MakeCurrent() {

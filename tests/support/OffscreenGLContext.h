@@ -1,9 +1,10 @@
 // An OpenGL 4.5 core context (or an OpenGL ES 3 one, for the ES backend) on
-// Mesa (llvmpipe) with no visible window, for tests and benchmarks: a hidden window of SDL's "offscreen" video driver over
-// EGL, unless SDL_VIDEODRIVER names another (e.g. x11 under Xvfb). GLEW is
-// started and, for 4.5, a vertex array object bound and a single-buffered
-// surface drawn to its front buffer, as the platform layer does. The context is current from construction on, until
-// another is made current; MakeCurrent takes it back.
+// Mesa (llvmpipe) with no visible window, for tests and benchmarks: a hidden
+// window of SDL's "offscreen" video driver over EGL, unless SDL_VIDEODRIVER
+// names another (e.g. x11 under Xvfb). GLEW is started; as with the player's
+// window, the drawing object made on it sets up the rest (vertex array, draw
+// buffer). The context is current from construction on, until another is made
+// current; MakeCurrent takes it back.
 #pragma once
 
 #include <string>
