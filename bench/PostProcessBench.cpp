@@ -129,11 +129,7 @@ class BareChain {
     glTextureStorage2DMultisample(sceneDepth, samples, GL_DEPTH_COMPONENT32F, Width, Height, GL_FALSE);
     scene = Framebuffer(sceneColour, sceneDepth);
     for (int i = 0; i < 2; ++i) {
-      int32_t w = 0, h = 0;
-      PostProcessor::BlurTextureSize(i, Width, Height, w, h);
-      sizes[i][0] = w;
-      sizes[i][1] = h;
-      blur[i] = Texture2D(w, h, GL_RGBA16F);
+      blur[i] = Texture2D(Width, Height, GL_RGBA16F);
       blurFramebuffers[i] = Framebuffer(blur[i]);
     }
     output = Framebuffer(Texture2D(Width, Height, GL_RGBA8));
@@ -199,14 +195,12 @@ class BareChain {
     glUseProgram(program);
     glBindTextureUnit(0, blur[texture]);
     glUniform1i(glGetUniformLocation(program, program == blend ? "glow" : "source"), 0);
-    glUniform2f(glGetUniformLocation(program, "pixel"), 1.0f / sizes[texture][0], 1.0f / sizes[texture][1]);
-    glUniform2f(glGetUniformLocation(program, "relative"), float(imageWidth) / sizes[texture][0],
-                float(imageHeight) / sizes[texture][1]);
+    glUniform2f(glGetUniformLocation(program, "pixel"), 1.0f / Width, 1.0f / Height);
+    glUniform2f(glGetUniformLocation(program, "relative"), float(imageWidth) / Width, float(imageHeight) / Height);
   }
 
   GLuint sceneColour = 0, sceneDepth = 0, scene = 0, output = 0;
   GLuint blur[2] = {}, blurFramebuffers[2] = {};
-  int sizes[2][2] = {};
   GLuint horizontalFirst = 0, horizontal = 0, vertical = 0, blend = 0;
 };
 

@@ -21,10 +21,6 @@ const float QuadVertices[20] = {
 };
 const uint32_t QuadIndices[6] = {0, 1, 2, 2, 1, 3};
 
-// The widest any blur tap reads past the image: five texels of taps plus the
-// second texel of linear filtering.
-constexpr int32_t TapReach = 6;
-
 }  // namespace
 
 PostProcessor::PostProcessor(StubLibrary& library) {
@@ -59,20 +55,6 @@ int32_t PostProcessor::DownsampleLevels(int32_t width) {
   float levels = std::ceil(std::log2(float(width) * 0.00390625f)) + 1.0f;
   if (!(levels >= 1.0f)) return 1;  // also for widths of 0 (log2 gives -inf)
   return static_cast<int32_t>(levels);
-}
-
-void PostProcessor::BlurTextureSize(int index, int32_t width, int32_t height, int32_t& textureWidth,
-                                    int32_t& textureHeight) {
-  textureWidth = width;
-  textureHeight = height;
-  if (index == 0) return;
-  int32_t shift = DownsampleLevels(width) - 1;
-  auto axis = [shift](int32_t full) {
-    bool halves = full % 2 == 0 && (full >> shift) + TapReach <= full / 2;
-    return halves ? full / 2 : full;
-  };
-  textureWidth = axis(width);
-  textureHeight = axis(height);
 }
 
 bool PostProcessor::Prepare(const std::function<bool()>& stop) {
@@ -119,22 +101,16 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
   }
   int32_t blurWidth = sourceWidth, blurHeight = sourceHeight;
 
-  // The values for the full-size texture, rescaled for the half-size one (an
-  // exact doubling, so the taps read the very same texels).
-  const vec2 relativeSize{float(blurWidth) / float(w), float(blurHeight) / float(h)};
-  const vec2 pixelSize{1.0f / size.x, 1.0f / size.y};
-  auto sample = [&](Texture* texture) {
-    vec2 scale{float(w) / float(texture->width), float(h) / float(texture->height)};
-    globals.gPPGauss = texture;
-    globals.gPPGaussRelativeSize = vec2{relativeSize.x * scale.x, relativeSize.y * scale.y};
-    globals.gPPGaussPixelSize = vec2{pixelSize.x * scale.x, pixelSize.y * scale.y};
-  };
+  // Stubs are written against these two values, for full-size blur textures
+  // whatever size the image has shrunk to.
+  globals.gPPGaussRelativeSize = vec2{float(blurWidth) / float(w), float(blurHeight) / float(h)};
+  globals.gPPGaussPixelSize = vec2{1.0f / size.x, 1.0f / size.y};
   globals.gGBufferSourceA = sharp;
 
   for (int k = 0; k < 20; ++k) {
     gDrawing->SetFramebuffer(renderTarget.blurFramebuffers[t]);
     t = 1 - t;
-    sample(renderTarget.blurTextures[t]);
+    globals.gPPGauss = renderTarget.blurTextures[t];
     Pass& pass = k == 0 ? horizontalFirst : (k % 2 == 1 ? vertical : horizontal);
     if (k < 2) {
       // Clear the whole target once so sampling outside the small corner is black.
@@ -147,6 +123,6 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
 
   gDrawing->SetFramebuffer(renderTarget.outputFramebuffer);
   gDrawing->SetViewport(0, 0, w, h, 0, 1);
-  sample(renderTarget.blurTextures[1 - t]);
+  globals.gPPGauss = renderTarget.blurTextures[1 - t];
   DrawQuad(blend, globals);
 }

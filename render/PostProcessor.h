@@ -1,9 +1,9 @@
 // Turns the multisampled scene image into the final picture: resolves and
 // halves it with framebuffer blits down to at most 256 pixels wide, runs
 // twenty alternating gaussian passes on the small image and blends the sharp
-// scene with the blur into the output framebuffer. gPPGaussPixelSize and
-// gPPGaussRelativeSize always describe the texture gPPGauss names: one texel,
-// and the corner the image covers. The shaders are the five
+// scene with the blur into the output framebuffer. Every pass sees
+// gPPGaussPixelSize as one pixel of the full-size target and
+// gPPGaussRelativeSize as the corner of it the small image covers. The shaders are the five
 // "postproc-*" stubs of the stub library; where the render target resolves
 // the scene first (RenderTarget::ResolvesScene), the blend pass is
 // "postproc-gaussianblur-blend-web", which reads the resolved copy.
@@ -35,13 +35,6 @@ class PostProcessor {
   static const char* BlendStubName();
   // ceil(log2(width / 256)) + 1, at least 1.
   static int32_t DownsampleLevels(int32_t width);
-  // The size blur texture index (0 or 1) needs for a width x height target.
-  // The first takes the resolved scene. The second, per axis, the first
-  // halving when the blurred image and the texels the taps read past its edge
-  // (black, as in a full-size texture) fit in it and the halving is exact, so
-  // that rescaled sampling coordinates land on the same texels; else full.
-  static void BlurTextureSize(int index, int32_t width, int32_t height, int32_t& textureWidth,
-                              int32_t& textureHeight);
   // Builds every pass now (start-up); true when all four are ready. A stop
   // check, asked before each pass, can end it early (false then).
   bool Prepare(const std::function<bool()>& stop = {});

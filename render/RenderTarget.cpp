@@ -2,7 +2,6 @@
 
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
-#include "render/PostProcessor.h"
 
 RenderTarget::RenderTarget(vec2 initialSize) { Resize(initialSize); }
 
@@ -24,9 +23,7 @@ void RenderTarget::Resize(vec2 newSize) {
     resolveFramebuffer = gDrawing->CreateFramebuffer(0, resolvedColorTexture->handle, false, false);
   }
   for (int i = 0; i < 2; ++i) {
-    int32_t blurWidth = 0, blurHeight = 0;
-    PostProcessor::BlurTextureSize(i, width, height, blurWidth, blurHeight);
-    blurTextures[i] = gResourceManager->CreateRenderTargetTexture(blurWidth, blurHeight, RGBA16F, false);
+    blurTextures[i] = gResourceManager->CreateRenderTargetTexture(width, height, RGBA16F, false);
     blurFramebuffers[i] = gDrawing->CreateFramebuffer(0, blurTextures[i]->handle, false, false);
   }
 }

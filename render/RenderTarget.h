@@ -1,7 +1,7 @@
 // The framebuffers and textures of one frame: a multisampled depth and
 // colour pair the scene is drawn into, and the two single-sampled RGBA16F
-// colour textures post-processing ping-pongs between, each at the size
-// post-processing uses (PostProcessor::BlurTextureSize). Post-processing writes the final
+// colour textures post-processing ping-pongs between, both of the full size
+// (the stubs' sampling coordinates assume it). Post-processing writes the final
 // image to the output framebuffer: the window (0) unless the player renders
 // off-screen or letterboxes, in which case it points elsewhere.
 //

@@ -1,23 +1,85 @@
-// Post-processing on the device (llvmpipe): the render target's second blur
-// texture is only as large as what it holds, and the picture must be exactly
-// the one a full-size second texture gives, glow at the borders included.
+// Post-processing on the device (llvmpipe), seen from a stub author's side:
+// blur and blend stubs written only against the documented values, which
+// write what they receive into the picture. Every pass must see
+// gPPGaussPixelSize = one pixel of the full target and gPPGaussRelativeSize =
+// the corner the small image covers, and read its input where those say.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
-#include "driver/Timeline.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTarget.h"
+#include "shaders/StubLibrary.h"
 #include "support/GLTestContext.h"
 
 namespace {
+
+// The values as colour: pixel sizes times 1000, relative sizes as they are.
+const char* const ValuesAsColour = R"(
+vec4 Received()
+{
+    return vec4(gPPGaussPixelSize * 1000.0, gPPGaussRelativeSize);
+}
+)";
+
+// Each blur pass writes the values it received where the image lies, or -1
+// when the pass before it (read through those values) received others, so a
+// single pass that sees something else spoils the whole chain.
+std::string BlurStub(const char* name, bool first) {
+  return std::string(":name \"") + name + R"("
+:returns void
+:input vec2 vTexCoord
+:output vec4 GBufferTargetA
+:global sampler2D gPPGauss
+:global vec2 gPPGaussPixelSize
+:global vec2 gPPGaussRelativeSize
+)" + ValuesAsColour + R"(
+SHADER
+{
+    vec4 mine = Received();
+    vec4 before = texture(gPPGauss, vTexCoord * gPPGaussRelativeSize);
+    bool same = all(lessThanEqual(abs(before - mine), mine * 0.002));
+    GBufferTargetA = )" + (first ? "mine" : "same ? mine : vec4(-1.0)") + R"(;
+}
+)";
+}
+
+// The blend writes its own values on the left half of the picture and what
+// the last blur pass left on the right half.
+const char* const BlendStub = R"(:name "postproc-gaussianblur-blend"
+:returns void
+:input vec2 vTexCoord
+:output vec4 GBufferTargetA
+:global sampler2D gPPGauss
+:global vec2 gPPGaussPixelSize
+:global vec2 gPPGaussRelativeSize
+vec4 Received()
+{
+    return vec4(gPPGaussPixelSize * 1000.0, gPPGaussRelativeSize);
+}
+SHADER
+{
+    vec2 screen = gl_FragCoord.xy * gPPGaussPixelSize;
+    GBufferTargetA = screen.x < 0.5 ? Received() : texture(gPPGauss, vTexCoord * gPPGaussRelativeSize);
+}
+)";
+
+const char* const VertexStub = R"(:name "postproc-fullscreen-vertex"
+:returns void
+:input vec3 aPosition
+:input vec2 aTexCoord
+:output vec2 vTexCoord
+SHADER
+{
+    vTexCoord = aTexCoord;
+    gl_Position = vec4(aPosition, 1.0);
+}
+)";
 
 class PostProcessorPictureTest : public GLTestContext {
  protected:
@@ -25,39 +87,29 @@ class PostProcessorPictureTest : public GLTestContext {
     GLTestContext::SetUp();
     InitGraphics();
     gDrawing->ResetState();
-    LoadStubs();  // from data/engine, relative to the repository root
-    ASSERT_TRUE(gPostProcessor->Prepare());
+    library.AddStub("postproc-fullscreen-vertex", VertexStub);
+    library.AddStub("postproc-gaussianblur-horizontal-first", BlurStub("postproc-gaussianblur-horizontal-first", true));
+    library.AddStub("postproc-gaussianblur-horizontal", BlurStub("postproc-gaussianblur-horizontal", false));
+    library.AddStub("postproc-gaussianblur-vertical", BlurStub("postproc-gaussianblur-vertical", false));
+    library.AddStub("postproc-gaussianblur-blend", BlendStub);
+    postProcessor = new PostProcessor(library);
+    ASSERT_TRUE(postProcessor->Prepare());
   }
   void TearDown() override {
+    delete postProcessor;
     ShutdownGraphics();
     GLTestContext::TearDown();
   }
 
-  // A dim scene with bright blocks at the corners and edges, so the glow
-  // reaches the borders of the small image.
-  static void DrawScene(RenderTarget& target, int w, int h) {
-    gDrawing->SetFramebuffer(target.sceneFramebuffer);
-    gDrawing->Clear(true, true, 0x102030);
-    glEnable(GL_SCISSOR_TEST);
-    const int blocks[][4] = {{0, 0, w / 5, h / 6},         {w - w / 7, 0, w / 7, h / 3},
-                             {w - w / 9, h - h / 8, w / 9, h / 8}, {0, h - h / 4, w / 6, h / 4},
-                             {w / 2, h / 2, w / 10, h / 10}};
-    const uint32_t colours[] = {0xFFFFFF, 0xFFE040, 0x40FFFF, 0xFF40FF, 0xFFFFFF};
-    for (int i = 0; i < 5; ++i) {
-      glScissor(blocks[i][0], blocks[i][1], blocks[i][2], blocks[i][3]);
-      gDrawing->Clear(true, false, colours[i]);
-    }
-    glDisable(GL_SCISSOR_TEST);
-  }
-
-  // Post-processes the scene already in the target into a float texture and
-  // reads it back.
-  static std::vector<float> Picture(RenderTarget& target, int w, int h) {
+  // Post-processes into a float texture and reads it back.
+  std::vector<float> Picture(RenderTarget& target, int w, int h) {
     Texture* output = gResourceManager->CreateRenderTargetTexture(w, h, RGBA32F, false);
     uint32_t framebuffer = gDrawing->CreateFramebuffer(0, output->handle, false, false);
     target.SetOutputFramebuffer(framebuffer);
+    gDrawing->SetFramebuffer(target.sceneFramebuffer);
+    gDrawing->Clear(true, true, 0);
     GlobalUniforms globals;
-    gPostProcessor->Run(target, globals);
+    postProcessor->Run(target, globals);
     std::vector<float> pixels(size_t(w) * size_t(h) * 4);
     glGetTextureImage(output->handle, 0, GL_RGBA, GL_FLOAT, GLsizei(pixels.size() * sizeof(float)), pixels.data());
     gDrawing->SetFramebuffer(0);
@@ -66,41 +118,34 @@ class PostProcessorPictureTest : public GLTestContext {
     return pixels;
   }
 
-  // Gives the target a full-size second blur texture, as it had before.
-  static void MakeSecondFullSize(RenderTarget& target, int w, int h) {
-    gDrawing->DestroyFramebuffer(target.blurFramebuffers[1]);
-    gResourceManager->DestroyTexture(target.blurTextures[1]);
-    target.blurTextures[1] = gResourceManager->CreateRenderTargetTexture(w, h, RGBA16F, false);
-    target.blurFramebuffers[1] = gDrawing->CreateFramebuffer(0, target.blurTextures[1]->handle, false, false);
-  }
+  StubLibrary library;
+  PostProcessor* postProcessor = nullptr;
 };
 
 }  // namespace
 
-TEST_F(PostProcessorPictureTest, TheSmallSecondTextureGivesThePictureOfAFullSizeOne) {
+TEST_F(PostProcessorPictureTest, EveryPassSeesTheDocumentedSizes) {
   struct Case {
     int width, height;
+    int blurWidth, blurHeight;  // the small image after the halvings
   };
   const Case cases[] = {
-      {640, 360},   // three levels: the second texture is half size
-      {1002, 563},  // half as wide, but an odd height keeps its full height
-      {320, 180},   // two levels: the image and the taps' reach need more than half
-      {200, 150},   // one level
+      {1920, 1080, 240, 135},  // four blits: the image is the lower-left eighth
+      {1001, 563, 250, 140},   // odd sizes halve rounding down
+      {200, 150, 200, 150},    // one blit: the blur runs at full size
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
     RenderTarget target(vec2{float(c.width), float(c.height)});
-    DrawScene(target, c.width, c.height);
-    std::vector<float> small = Picture(target, c.width, c.height);
-    MakeSecondFullSize(target, c.width, c.height);
-    std::vector<float> full = Picture(target, c.width, c.height);
-
-    float largest = 0, brightest = 0;
-    for (size_t i = 0; i < small.size(); ++i) {
-      largest = std::max(largest, std::abs(small[i] - full[i]));
-      brightest = std::max(brightest, full[i]);
+    std::vector<float> picture = Picture(target, c.width, c.height);
+    const float expected[4] = {1000.0f / float(c.width), 1000.0f / float(c.height),
+                               float(c.blurWidth) / float(c.width), float(c.blurHeight) / float(c.height)};
+    // A pixel well inside each half: the blend's own values, then the chain's.
+    const int y = c.height / 2;
+    for (int x : {c.width / 4, c.width * 3 / 4}) {
+      SCOPED_TRACE(x < c.width / 2 ? "blend pass" : "blur passes");
+      const float* pixel = &picture[(size_t(y) * size_t(c.width) + size_t(x)) * 4];
+      for (int i = 0; i < 4; ++i) EXPECT_NEAR(pixel[i], expected[i], expected[i] * 0.002f) << "component " << i;
     }
-    EXPECT_EQ(largest, 0.0f);
-    EXPECT_GT(brightest, 0.5f);  // the scene reached the picture
   }
 }

@@ -84,31 +84,6 @@ TEST_F(PostProcessorTest, TheScreenQuadIsTwoIndexedTrianglesOfPositionAndTexCoor
   EXPECT_EQ(gPostProcessor->blend.fragmentShader.GetNode(), gStubLibrary->GetStub("postproc-gaussianblur-blend"));
 }
 
-TEST_F(PostProcessorTest, BlurTexturesAreTheSceneSizeAndWhatTheSecondHolds) {
-  struct Case {
-    int32_t width, height;
-    int32_t secondWidth, secondHeight;
-  };
-  const Case cases[] = {
-      {1920, 1080, 960, 540},  // halved three more times: the first halving is the largest
-      {1366, 768, 683, 384},
-      {320, 180, 320, 180},    // the one halving is the blurred image: the taps reach past it
-      {256, 144, 256, 144},    // no halving: the blur ping-pongs at full size
-      {600, 20, 300, 20},      // a short target: the image and its reach are more than half its height
-      {1001, 564, 1001, 282},  // an odd width does not halve exactly
-      {0, 0, 0, 0},
-  };
-  for (const Case& c : cases) {
-    int32_t width = -1, height = -1;
-    PostProcessor::BlurTextureSize(0, c.width, c.height, width, height);
-    EXPECT_EQ(width, c.width);
-    EXPECT_EQ(height, c.height);
-    PostProcessor::BlurTextureSize(1, c.width, c.height, width, height);
-    EXPECT_EQ(width, c.secondWidth) << c.width << "x" << c.height;
-    EXPECT_EQ(height, c.secondHeight) << c.width << "x" << c.height;
-  }
-}
-
 TEST_F(PostProcessorTest, DownsampleLevelsHalveToAtMost256Wide) {
   const std::pair<int32_t, int32_t> cases[] = {{0, 1},    {1, 1},    {255, 1},  {256, 1},   {257, 2},
                                                {512, 2},  {513, 3},  {1000, 3}, {1920, 4},  {3840, 5}};
@@ -187,14 +162,13 @@ TEST_P(PostProcessorSizes, RunKeepsItsInvariants) {
     const Texture* texture = sampled(pass);
     ASSERT_NE(texture, nullptr);
     EXPECT_EQ(texture, target.blurTextures[blurIndex(lastWritten)]) << "samples what was written last";
-    // The sizes describe the sampled texture: one texel, and the corner the
-    // blurred image covers (the pixel size is of the target's fractional size).
-    if (!blend) {
-      EXPECT_NEAR(uniform(pass, PixelSizeLocation).x * texture->width, 1.0f, 1e-3f);
-      EXPECT_NEAR(uniform(pass, PixelSizeLocation).y * texture->height, 1.0f, 1e-3f);
-    }
-    EXPECT_FLOAT_EQ(uniform(pass, RelativeSizeLocation).x * texture->width, float(blurWidth));
-    EXPECT_FLOAT_EQ(uniform(pass, RelativeSizeLocation).y * texture->height, float(blurHeight));
+    // The same documented values in every pass: one pixel of the target's
+    // (fractional) size, and the corner of it the blurred image covers (the
+    // shipped blend stub reads no pixel size).
+    if (!blend) EXPECT_EQ(uniform(pass, PixelSizeLocation), (vec2{1.0f / c.width, 1.0f / c.height}));
+    EXPECT_EQ(uniform(pass, RelativeSizeLocation), (vec2{float(blurWidth) / float(w), float(blurHeight) / float(h)}));
+    EXPECT_EQ(texture->width, w);
+    EXPECT_EQ(texture->height, h);
     EXPECT_EQ(std::count_if(pass.begin(), pass.end(), [](const DrawingCall& call) { return call.operation == "RenderInstanced"; }), 1);
     // The first two passes clear their whole target before drawing the corner.
     std::vector<std::string> operations;
@@ -248,10 +222,10 @@ TEST_F(PostProcessorTest, At1920x1080TheBlurEndsVerticalIntoTheBlendedTexture) {
   int last = framebuffers[19].arguments[0] == target.blurFramebuffers[0] ? 0 : 1;
   EXPECT_EQ(framebuffers[19].arguments[0], target.blurFramebuffers[last]);
   EXPECT_EQ(globals.gPPGauss, target.blurTextures[last]);
-  // The blend samples the half-size texture, where the image is a quarter.
-  EXPECT_EQ(globals.gPPGauss->width, 960);
-  EXPECT_EQ(globals.gPPGaussRelativeSize, (vec2{0.25f, 0.25f}));
-  EXPECT_EQ(globals.gPPGaussPixelSize, (vec2{1.0f / 960, 1.0f / 540}));
+  // The image is the lower-left eighth of a full-size texture.
+  EXPECT_EQ(globals.gPPGauss->width, 1920);
+  EXPECT_EQ(globals.gPPGaussRelativeSize, (vec2{0.125f, 0.125f}));
+  EXPECT_EQ(globals.gPPGaussPixelSize, (vec2{1.0f / 1920, 1.0f / 1080}));
   EXPECT_EQ(drawing->Count("BlitFramebuffer"), 4u);
   EXPECT_EQ(framebuffers[20].arguments[0], 0);
 }

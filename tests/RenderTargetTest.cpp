@@ -45,10 +45,8 @@ class RenderTargetTest : public RecordingGraphicsTest {
         {"CreateFramebuffer",
          {target.depthTexture->handle, target.colorTexture->handle, 0, 1, target.sceneFramebuffer}, {}, {}},
     };
-    const int64_t second[2] = {target.blurTextures[1]->width, target.blurTextures[1]->height};
     for (int i = 0; i < 2; ++i) {
-      calls.push_back({"CreateRenderTargetTexture",
-                       {i ? second[0] : w, i ? second[1] : h, RGBA16F, 0, target.blurTextures[i]->handle}, {}, {}});
+      calls.push_back({"CreateRenderTargetTexture", {w, h, RGBA16F, 0, target.blurTextures[i]->handle}, {}, {}});
       calls.push_back(
           {"CreateFramebuffer", {0, target.blurTextures[i]->handle, 0, 0, target.blurFramebuffers[i]}, {}, {}});
     }
@@ -63,8 +61,6 @@ class RenderTargetTest : public RecordingGraphicsTest {
 TEST_F(RenderTargetTest, CreationMakesTheMultisampledSceneAndTwoBlurTargets) {
   RenderTarget target(vec2{1920.9f, 1080});
   EXPECT_EQ(drawing->calls, Creation(target, 1920, 1080));
-  EXPECT_EQ(target.blurTextures[1]->width, 960);  // post-processing's first halving
-  EXPECT_EQ(target.blurTextures[1]->height, 540);
   EXPECT_EQ(target.GetSize(), (vec2{1920.9f, 1080}));
   EXPECT_EQ(target.outputFramebuffer, 0u);
   EXPECT_TRUE(target.colorTexture->multisample);
