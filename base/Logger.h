@@ -27,6 +27,14 @@ constexpr int LogBufferSize = 4096;
 // Created on first use (during static initialisation) and never destroyed.
 Logger& GetLogger();
 
+// The location prefix of a message of our own: the function's qualified
+// name and the line of the call, e.g. LOG_LOCATION("Session::Load") gives
+// L"[Session::Load():83]: ". The prefixes of the fixed messages are written
+// out as literals instead, so they stay the same when code moves.
+#define LOG_STRINGIFY_(x) #x
+#define LOG_STRINGIFY(x) LOG_STRINGIFY_(x)
+#define LOG_LOCATION(function) L"[" function "():" LOG_STRINGIFY(__LINE__) "]: "
+
 void Log(LogLevel level, const wchar_t* location, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void LogWide(LogLevel level, const wchar_t* location, const wchar_t* format, ...);

@@ -123,14 +123,14 @@ std::unique_ptr<ShaderProgram> DrawingGL::CreateShaderFromSource(const char* ver
                                                                  const char* fragmentSource) {
   GLuint program = glCreateProgram();
   if (!CompileAndAttachShader(program, GL_VERTEX_SHADER, vertexSource)) {
-    Log(Warning, L"[DrawingGL::CreateShaderFromSource():127]: ", "Vertex shader compilation failed.");
-    Log(Info, L"[DrawingGL::CreateShaderFromSource():128]: ", "\n%s", vertexSource);
+    Log(Warning, L"[DrawingOpenGL::CreateShaderFromSource():127]: ", "Vertex shader compilation failed.");
+    Log(Info, L"[DrawingOpenGL::CreateShaderFromSource():128]: ", "\n%s", vertexSource);
     glDeleteProgram(program);
     return nullptr;
   }
   if (!CompileAndAttachShader(program, GL_FRAGMENT_SHADER, fragmentSource)) {
-    Log(Warning, L"[DrawingGL::CreateShaderFromSource():133]: ", "Fragment shader compilation failed.");
-    Log(Info, L"[DrawingGL::CreateShaderFromSource():134]: ", "\n%s", fragmentSource);
+    Log(Warning, L"[DrawingOpenGL::CreateShaderFromSource():133]: ", "Fragment shader compilation failed.");
+    Log(Info, L"[DrawingOpenGL::CreateShaderFromSource():134]: ", "\n%s", fragmentSource);
     glDeleteProgram(program);
     return nullptr;
   }
@@ -144,9 +144,9 @@ std::unique_ptr<ShaderProgram> DrawingGL::CreateShaderFromSource(const char* ver
     std::vector<char> log(logLength, '\0');
     glGetProgramInfoLog(program, logLength, nullptr, log.data());
     if (linked)
-      Log(Warning, L"[DrawingGL::CreateShaderFromSource():152]: ", "Shader compiler: %s", log.data());
+      Log(Warning, L"[DrawingOpenGL::CreateShaderFromSource():152]: ", "Shader compiler: %s", log.data());
     else
-      Log(Error, L"[DrawingGL::CreateShaderFromSource():150]: ", "Can't link shader: %s", log.data());
+      Log(Error, L"[DrawingOpenGL::CreateShaderFromSource():150]: ", "Can't link shader: %s", log.data());
   }
   if (!linked) {
     glDeleteProgram(program);
@@ -183,7 +183,7 @@ std::unique_ptr<ShaderProgram> DrawingGL::CreateShaderFromSource(const char* ver
     if (location < 0) continue;  // a built-in such as gl_VertexID
     int32_t semantic = SemanticFromAttributeName(name.data());
     if (semantic == NoSemantic)
-      Log(Error, L"[DrawingGL::CreateShaderFromSource():248]: ", "Unrecognized vertex attribute name: %s",
+      Log(Error, L"[DrawingOpenGL::CreateShaderFromSource():248]: ", "Unrecognized vertex attribute name: %s",
           name.data());
     result->attributes.push_back({AttributeValueType(type), location, semantic, name.data()});
   }
@@ -235,13 +235,13 @@ std::unique_ptr<AttributeMapper> DrawingGL::CreateAttributeMapper(const std::vec
       return candidate.semantic == attribute.semantic;
     });
     if (entry == entries.end()) {
-      Log(Error, L"[DrawingGL::CreateAttributeMapper():395]: ",
+      Log(Error, L"[DrawingOpenGL::CreateAttributeMapper():395]: ",
           "Shader needs a vertex attribute that's missing from the buffer.");
       continue;
     }
     int32_t valueType = SemanticValueType(entry->semantic);
     if (valueType < 0 || valueType > 3) {
-      Log(Error, L"[DrawingGL::CreateAttributeMapper():383]: ", "Unhandled vertex attribute type");
+      Log(Error, L"[DrawingOpenGL::CreateAttributeMapper():383]: ", "Unhandled vertex attribute type");
       continue;
     }
     mapper->bindings.push_back({attribute.location, valueType + 1, GL_FLOAT, entry->offset});
@@ -258,7 +258,7 @@ void DrawingGL::SetVertexBuffer(uint32_t buffer) {
 void DrawingGL::EnableVertexAttribute(int32_t location, int32_t valueType, int32_t offset, int32_t stride) {
   glEnableVertexAttribArray(location);
   if (valueType < 0 || valueType > 3) {
-    Log(Error, L"[DrawingGL::EnableVertexAttribute():733]: ", "Unhandled vertex attribute type");
+    Log(Error, L"[DrawingOpenGL::EnableVertexAttribute():733]: ", "Unhandled vertex attribute type");
     return;
   }
   glVertexAttribPointer(location, valueType + 1, GL_FLOAT, GL_FALSE, stride, ByteOffset(offset));

@@ -74,10 +74,10 @@ DrawingGLES::DrawingGLES() {
   // On an EGL context GLEW reports the missing GLX display after loading every
   // entry point.
   if (result != GLEW_OK && result != GLEW_ERROR_NO_GLX_DISPLAY)
-    Log(Error, L"[DrawingGLES::DrawingGLES()]: ", "Cannot initialize OpenGL ES.");
+    Log(Error, LOG_LOCATION("DrawingGLES::DrawingGLES"), "Cannot initialize OpenGL ES.");
 #endif
   const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  Log(Info, L"[DrawingGLES::DrawingGLES()]: ", "%s found.", version ? version : "No OpenGL ES version");
+  Log(Info, LOG_LOCATION("DrawingGLES::DrawingGLES"), "%s found.", version ? version : "No OpenGL ES version");
 
   const bool floatRenderable = HasExtension("EXT_color_buffer_float");
   const bool halfRenderable = floatRenderable || HasExtension("EXT_color_buffer_half_float");
@@ -88,7 +88,7 @@ DrawingGLES::DrawingGLES() {
   support[RGBA32F] = {floatFilterable, floatFilterable && floatRenderable, floatRenderable};
   support[Depth32F] = {false, false, true};
   if (!halfRenderable)
-    Log(Warning, L"[DrawingGLES::DrawingGLES()]: ",
+    Log(Warning, LOG_LOCATION("DrawingGLES::DrawingGLES"),
         "Half-float colour targets are not renderable here; drawing into 8-bit targets instead.");
 
   GLint maxSamples = 0;

@@ -7,7 +7,6 @@
 #include "driver/DataFolder.h"
 #include "loader/UnloadDocument.h"
 #include "nodes/SceneTime.h"
-#include "platform/PlatformLog.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
@@ -78,13 +77,13 @@ bool LiveReload::ReloadDocument(size_t index, float t) {
       if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady()) ++failedPasses;
   if (!fresh.document || !fresh.scene || failedPasses) {
     if (!fresh.document)
-      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"), "%s: NOT LOADED; the previous version goes on",
+      Log(Error, LOG_LOCATION("LiveReload::ReloadDocument"), "%s: NOT LOADED; the previous version goes on",
           path.c_str());
     else if (!fresh.scene)
-      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"),
+      Log(Error, LOG_LOCATION("LiveReload::ReloadDocument"),
           "%s: MainScene MISSING; the previous version goes on", path.c_str());
     else
-      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"),
+      Log(Error, LOG_LOCATION("LiveReload::ReloadDocument"),
           "%s: passes: %d failed; the previous version goes on", path.c_str(), failedPasses);
     UnloadDocument(fresh.document);
     documentFailed[index] = true;
@@ -96,7 +95,7 @@ bool LiveReload::ReloadDocument(size_t index, float t) {
   entry.scene = fresh.scene;
   UnloadDocument(previous);
   documentFailed[index] = false;
-  Log(Info, PLATFORM_LOCATION("LiveReload::ReloadDocument"), "%s: reloaded", path.c_str());
+  Log(Info, LOG_LOCATION("LiveReload::ReloadDocument"), "%s: reloaded", path.c_str());
   WarmUp(index, t);
   return true;
 }
@@ -109,7 +108,7 @@ bool LiveReload::ReloadStubs(float t) {
   AddStubsFromFolder(*library, sources.stubFolder.c_str());
   auto postProcessor = std::make_unique<PostProcessor>(*library);
   if (!postProcessor->Prepare()) {
-    Log(Error, PLATFORM_LOCATION("LiveReload::ReloadStubs"),
+    Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"),
         "%s: post-processing: FAILED; the previous stubs go on", folder.c_str());
     stubsFailed = true;
     return false;
@@ -120,7 +119,7 @@ bool LiveReload::ReloadStubs(float t) {
   gPostProcessor = postProcessor.release();
   gStubLibrary = library.release();
   stubsFailed = false;
-  Log(Info, PLATFORM_LOCATION("LiveReload::ReloadStubs"), "%s: stubs reloaded", folder.c_str());
+  Log(Info, LOG_LOCATION("LiveReload::ReloadStubs"), "%s: stubs reloaded", folder.c_str());
   if (!timeline.entries.empty()) WarmUp(timeline.Select(t), t);
   return true;
 }

@@ -85,7 +85,7 @@ void FitRenderSizeToDevice(Session& session, FrameLoop& loop) {
     loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
     for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
   }
-  Log(Warning, L"[RunPlayer()]: ",
+  Log(Warning, LOG_LOCATION("RunPlayer"),
       "Rendering at %dx%d, scaled to the screen: %dx%d ran at %.1f fps on this device (30 wanted); "
       "--size WxH forces a size",
       chosen.width, chosen.height, first.width, first.height, firstSeconds > 0 ? 1.0 / firstSeconds : 0.0);

@@ -7,7 +7,6 @@
 #include "base/Logger.h"
 #include "base/System.h"
 #include "drawing/DrawingAPI.h"
-#include "platform/PlatformLog.h"
 #include "platform/PngWriter.h"
 
 PlayerHooks::PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& clock, FileWatch* watch,
@@ -79,5 +78,5 @@ void PlayerHooks::WriteShot() {
   std::string name = NextShotName(nextShot);
   if (!WritePng(name.c_str(), output.width, output.height, pixels.data(), true)) return;  // logged
   lastShot = name;
-  Log(Info, PLATFORM_LOCATION("PlayerHooks::WriteShot"), "%s written", name.c_str());
+  Log(Info, LOG_LOCATION("PlayerHooks::WriteShot"), "%s written", name.c_str());
 }

@@ -80,7 +80,7 @@ bool Session::LoadNext(const LoadStop& stop) {
     if (viewerQuit || (stop && stop())) return false;
     // A missing stub's own message ("stub is nullptr") does not say which.
     if (!prepared && !MissingPostProcessingStubs().empty())
-      Log(Warning, L"[Session::Load()]: ", "Post-processing stub missing: %s", MissingPostProcessingStubs().c_str());
+      Log(Warning, LOG_LOCATION("Session::Load"), "Post-processing stub missing: %s", MissingPostProcessingStubs().c_str());
     renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
     ChooseOutput();
     return true;

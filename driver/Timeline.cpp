@@ -74,7 +74,7 @@ bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop) 
     if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady()) {
       Node* vertex = pass->vertexShader.GetNode();
       Node* fragment = pass->fragmentShader.GetNode();
-      Log(Warning, L"[LoadScene()]: ", "%s: pass '%s' (vertex stub '%s', fragment stub '%s') does not build",
+      Log(Warning, LOG_LOCATION("LoadScene"), "%s: pass '%s' (vertex stub '%s', fragment stub '%s') does not build",
           System::NarrowPath(path).c_str(), pass->GetName().c_str(), vertex ? vertex->GetName().c_str() : "none",
           fragment ? fragment->GetName().c_str() : "none");
     }

@@ -27,7 +27,7 @@ bool SetUpDataFolder(const Options& options) {
   }
   SetDataFolder(folder);
   for (const std::string& name : missing)
-    Log(Warning, L"[main()]: ", "%s%s is missing; its part of the demo shows black", folder.c_str(), name.c_str());
+    Log(Warning, LOG_LOCATION("main"), "%s%s is missing; its part of the demo shows black", folder.c_str(), name.c_str());
   return true;
 }
 

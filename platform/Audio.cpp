@@ -10,7 +10,6 @@
 #include "base/Logger.h"
 #include "base/System.h"
 #include "platform/Mp3Decoder.h"
-#include "platform/PlatformLog.h"
 
 namespace {
 
@@ -87,12 +86,12 @@ AudioStream AudioBackendSDL::CreateStreamFromFile(const wchar_t* path) {
     DecodedAudio decoded;
     std::string error;
     if (!DecodeMp3File(narrowPath.c_str(), rate, decoded, error)) {
-      LogWide(Warning, PLATFORM_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
+      LogWide(Warning, LOG_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
               L"Cannot play music file %s: %s", path, System::WidePath(error.c_str()).c_str());
       return 0;
     }
     if (decoded.truncated)
-      LogWide(Warning, PLATFORM_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
+      LogWide(Warning, LOG_LOCATION("AudioBackendSDL::CreateStreamFromFile"),
               L"Music file %s is longer than %d s; only its start is played", path, MaxDecodedSeconds);
     stream->samples = std::make_shared<const std::vector<int16_t>>(std::move(decoded.samples));
     if (identified) lastDecoded = {identity, stream->samples};

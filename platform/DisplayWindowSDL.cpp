@@ -6,7 +6,6 @@
 #include <iterator>
 
 #include "base/Logger.h"
-#include "platform/PlatformLog.h"
 #include "platform/Signals.h"
 
 void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event) {
@@ -98,7 +97,7 @@ SDL_Window* CreateFullscreenWindow(int width, int height, int display) {
     desktop.w = width;
     desktop.h = height;
   }
-  Log(Warning, PLATFORM_LOCATION("DisplayWindowSDL::Create"),
+  Log(Warning, LOG_LOCATION("DisplayWindowSDL::Create"),
       "The display cannot switch to %dx%d; showing the picture scaled to %dx%d", width, height, desktop.w,
       desktop.h);
   // Made at the desktop's size and corner: without a window manager nothing

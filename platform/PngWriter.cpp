@@ -9,13 +9,12 @@
 #include <string>
 
 #include "base/Logger.h"
-#include "platform/PlatformLog.h"
 #include "platform/StagedFile.h"
 
 namespace {
 
 void OnPngError(png_structp png, png_const_charp message) {
-  Log(Error, PLATFORM_LOCATION("WritePng"), "libpng: %s", message);
+  Log(Error, LOG_LOCATION("WritePng"), "libpng: %s", message);
   png_longjmp(png, 1);
 }
 
@@ -54,7 +53,7 @@ bool WriteRows(FILE* file, int width, int height, const uint8_t* rgba, bool flip
 
 bool WritePng(const char* path, int width, int height, const uint8_t* rgba, bool flipVertically) {
   if (width <= 0 || height <= 0 || !rgba) {
-    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot write %s: empty image %dx%d", path, width,
+    Log(Error, LOG_LOCATION("WritePng"), "Cannot write %s: empty image %dx%d", path, width,
         height);
     return false;
   }
@@ -66,7 +65,7 @@ bool WritePng(const char* path, int width, int height, const uint8_t* rgba, bool
     if (!file) error = std::strerror(errno);
   }
   if (!file) {
-    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot open file for write: %s (%s)", path, error.c_str());
+    Log(Error, LOG_LOCATION("WritePng"), "Cannot open file for write: %s (%s)", path, error.c_str());
     return false;
   }
   const bool written = WriteRows(file, width, height, rgba, flipVertically);
@@ -75,7 +74,7 @@ bool WritePng(const char* path, int width, int height, const uint8_t* rgba, bool
   const bool closed = std::fclose(file) == 0;
   if (flushed && !closed) error = std::strerror(errno);
   if (!written || !flushed || !closed || !staged.Commit(error)) {
-    Log(Error, PLATFORM_LOCATION("WritePng"), "Cannot write file: %s%s%s%s", path, error.empty() ? "" : " (",
+    Log(Error, LOG_LOCATION("WritePng"), "Cannot write file: %s%s%s%s", path, error.empty() ? "" : " (",
         error.c_str(), error.empty() ? "" : ")");
     return false;  // the staged file goes with `staged`; the target is untouched
   }

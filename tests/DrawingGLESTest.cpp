@@ -16,6 +16,7 @@
 #include "drawing/ResourceManager.h"
 #include "support/GLESTestContext.h"
 #include "support/GLTestContext.h"
+#include "support/ProgramFailureMessages.h"
 
 namespace {
 
@@ -69,6 +70,10 @@ TEST_F(DrawingGLESTest, StartUpTakesGlslEs300AndFindsAUsableSampleCount) {
 
 // The scene's target: multisampled depth and half-float colour, which ES can
 // only have as renderbuffers, resolved into a texture by a same-size blit.
+TEST_F(DrawingGLESTest, EachFailureLogsTheDesktopBackendsFixedText) {
+  ExpectProgramFailureMessages(*drawing, "#version 300 es");
+}
+
 TEST_F(DrawingGLESTest, AMultisampledTargetIsRenderbuffersAndResolvesByABlit) {
   Texture* depth = manager->CreateRenderTargetTexture(16, 8, Depth32F, true);
   Texture* color = manager->CreateRenderTargetTexture(16, 8, RGBA16F, true);

@@ -9,6 +9,7 @@
 #include "drawing/DrawingOpenGL.h"
 #include "support/GLTestContext.h"
 #include "support/LogCapture.h"
+#include "support/ProgramFailureMessages.h"
 
 namespace {
 
@@ -107,7 +108,7 @@ TEST_F(DrawingProgramTest, IntrospectionListsUniformsSamplersAndAttributesWithTh
   std::vector<std::wstring> expected;
   for (const AttributeInfo& attribute : program->attributes)
     if (attribute.semantic == NoSemantic)
-      expected.push_back(L"[DrawingGL::CreateShaderFromSource():248]: Unrecognized vertex attribute name: " +
+      expected.push_back(L"[DrawingOpenGL::CreateShaderFromSource():248]: Unrecognized vertex attribute name: " +
                          std::wstring(attribute.name.begin(), attribute.name.end()));
   ASSERT_EQ(capture.records.size(), expected.size());
   for (size_t i = 0; i < expected.size(); ++i) {
@@ -141,12 +142,12 @@ TEST_F(DrawingProgramTest, CompileFailuresLogTheCompilerLogVerbatimTheLineItPoin
   };
   const Case cases[] = {
       {broken.c_str(), PlainFragment,
-       L"[DrawingGL::CreateShaderFromSource():127]: Vertex shader compilation failed.",
-       L"[DrawingGL::CreateShaderFromSource():128]: \n",
+       L"[DrawingOpenGL::CreateShaderFromSource():127]: Vertex shader compilation failed.",
+       L"[DrawingOpenGL::CreateShaderFromSource():128]: \n",
        L"[CompileAndAttachShader():110]: Vertex shader line 2: #error stage broken %s %n"},
       {PlainVertex, broken.c_str(),
-       L"[DrawingGL::CreateShaderFromSource():133]: Fragment shader compilation failed.",
-       L"[DrawingGL::CreateShaderFromSource():134]: \n",
+       L"[DrawingOpenGL::CreateShaderFromSource():133]: Fragment shader compilation failed.",
+       L"[DrawingOpenGL::CreateShaderFromSource():134]: \n",
        L"[CompileAndAttachShader():110]: Fragment shader line 2: #error stage broken %s %n"},
   };
   for (const Case& c : cases) {
@@ -166,13 +167,15 @@ TEST_F(DrawingProgramTest, CompileFailuresLogTheCompilerLogVerbatimTheLineItPoin
   }
 }
 
+TEST_F(DrawingProgramTest, EachFailureLogsItsFixedText) { ExpectProgramFailureMessages(*drawing, "#version 450"); }
+
 TEST_F(DrawingProgramTest, ALinkFailureLogsTheLinkerAndReturnsNone) {
   const char* fragment = "#version 450\nin vec4 vMissing;\nout vec4 color;\nvoid main() { color = vMissing; }\n";
   LogCapture capture;
   EXPECT_EQ(drawing->CreateShaderFromSource(PlainVertex, fragment), nullptr);
   ASSERT_EQ(capture.records.size(), 1u);
   EXPECT_EQ(capture.records[0].level, Error);
-  EXPECT_EQ(capture.records[0].text.rfind(L"[DrawingGL::CreateShaderFromSource():150]: Can't link shader: ", 0), 0u)
+  EXPECT_EQ(capture.records[0].text.rfind(L"[DrawingOpenGL::CreateShaderFromSource():150]: Can't link shader: ", 0), 0u)
       << capture.Narrow(0);
   EXPECT_NE(capture.records[0].text.find(L"vMissing"), std::wstring::npos);
 }
@@ -208,7 +211,7 @@ TEST_F(DrawingProgramTest, AttributeMapperSkipsAndReportsWhatTheFormatLacks) {
   ASSERT_EQ(capture.records.size(), 1u);
   EXPECT_EQ(capture.records[0].level, Error);
   EXPECT_EQ(capture.records[0].text,
-            L"[DrawingGL::CreateAttributeMapper():395]: Shader needs a vertex attribute that's missing from "
+            L"[DrawingOpenGL::CreateAttributeMapper():395]: Shader needs a vertex attribute that's missing from "
             L"the buffer.");
   const auto& partialBindings = static_cast<const AttributeMapperOpenGL&>(*partial).bindings;
   ASSERT_EQ(partialBindings.size(), 1u);
@@ -235,7 +238,7 @@ TEST_F(DrawingProgramTest, EnableVertexAttributeReportsAnUnhandledCode) {
   drawing->EnableVertexAttribute(0, 5, 0, 16);
   ASSERT_EQ(capture.records.size(), 1u);
   EXPECT_EQ(capture.records[0].level, Error);
-  EXPECT_EQ(capture.records[0].text, L"[DrawingGL::EnableVertexAttribute():733]: Unhandled vertex attribute type");
+  EXPECT_EQ(capture.records[0].text, L"[DrawingOpenGL::EnableVertexAttribute():733]: Unhandled vertex attribute type");
   GLint enabled = 0;
   glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
   EXPECT_TRUE(enabled);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -52,8 +53,10 @@ GLint TextureParameter(uint32_t texture, GLenum name) {
 TEST_F(GLESFallbackTest, FloatFormatsLoseWhatTheDeviceCannotDoAndSayOnce) {
   LogCapture log;
   DrawingGLES drawing;
-  EXPECT_EQ(log.Lines(Warning),
-            (std::vector<std::string>{"[DrawingGLES::DrawingGLES()]: Half-float colour targets are not renderable "
+  std::vector<std::string> warnings = log.Lines(Warning);
+  for (std::string& line : warnings) line = std::regex_replace(line, std::regex(R"(\(\):\d+\])"), "():#]");
+  EXPECT_EQ(warnings,
+            (std::vector<std::string>{"[DrawingGLES::DrawingGLES():#]: Half-float colour targets are not renderable "
                                       "here; drawing into 8-bit targets instead."}));
   // Half floats still filter (core ES 3.0) but get no chain; 32-bit floats
   // are sampled nearest; neither is drawn into.

@@ -174,8 +174,15 @@ std::string Describe(const ChildProcessResult& result) {
   return text.str();
 }
 
+// A "():#]" in the line stands for the source line of a message of our own,
+// which moves with the code.
 bool HasLine(const std::string& text, const std::string& line) {
-  return ("\n" + text).find("\n" + line + "\n") != std::string::npos;
+  if (("\n" + text).find("\n" + line + "\n") != std::string::npos) return true;
+  static const std::regex sourceLine(R"(\(\):\d+\]: )");
+  std::istringstream lines(text);
+  for (std::string candidate; std::getline(lines, candidate);)
+    if (std::regex_replace(candidate, sourceLine, "():#]: ") == line) return true;
+  return false;
 }
 
 class PlayerEndToEnd : public testing::Test {
@@ -385,7 +392,7 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
        {"  postproc-gaussianblur-blend              MISSING", "post-processing: FAILED",
         "    error: [ShaderBuilder::FromStub():6]: stub is nullptr", "FAILED (1 error line)"},
        {"[ShaderBuilder::FromStub():6]: stub is nullptr",
-        "[Session::Load()]: Post-processing stub missing: data/engine/postproc-gaussianblur-blend.shader"}},
+        "[Session::Load():#]: Post-processing stub missing: data/engine/postproc-gaussianblur-blend.shader"}},
       {"unknown slot", [&] { WriteDocument(1, SceneDocument(EntryColours[1], badSlot)); },
        {"    error: [JSONDeserializer::ConnectSlots():119]: No such slot: uColour", "FAILED (1 error line)"},
        {"[JSONDeserializer::ConnectSlots():119]: No such slot: uColour"}},
@@ -396,7 +403,7 @@ TEST_F(PlayerEndToEnd, CheckReportsEachKindOfBrokenDataFolder) {
        [&] { WriteDocument(2, SceneDocument(EntryColours[2], badShader)); },
        {"  passes: 0 ready, 1 failed", "    error: [Pass::Operate():116]: Missing shader compilation result."},
        {"[Pass::Operate():116]: Missing shader compilation result.",
-        "[LoadScene()]: data/end.grf: pass 'Flat' (vertex stub 'flat-vertex', fragment stub 'flat-fragment') does "
+        "[LoadScene():#]: data/end.grf: pass 'Flat' (vertex stub 'flat-vertex', fragment stub 'flat-fragment') does "
         "not build"}},
   };
   for (const BrokenFolderCase& test : cases) {

@@ -58,7 +58,7 @@ class WebPlayer {
   void StartPlaying() {
     // Without Web Audio (or without the music) the demo plays silently.
     if (audio.Init(1, 44100)) music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
-    else Log(Error, L"[WebPlayer]: ", "This browser offers no Web Audio: the demo plays silently");
+    else Log(Error, LOG_LOCATION("WebPlayer::StartPlaying"), "This browser offers no Web Audio: the demo plays silently");
     session.ShowLoadProgress();
     emscripten_request_animation_frame_loop([](double, void* self) -> EM_BOOL {
       return static_cast<WebPlayer*>(self)->Step();

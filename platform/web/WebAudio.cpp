@@ -7,7 +7,6 @@
 
 #include "base/Logger.h"
 #include "base/System.h"
-#include "platform/PlatformLog.h"
 
 // The streams live on the JavaScript side, in Module.webAudio.streams by
 // handle: { buffer (once decoded), playing, position (seconds, when not
@@ -146,7 +145,7 @@ AudioStream AudioBackendWeb::CreateStreamFromFile(const wchar_t* path) {
   const std::string name = System::NarrowPath(path);
   std::FILE* file = std::fopen(name.c_str(), "rb");
   if (!file) {
-    Log(Error, PLATFORM_LOCATION("AudioBackendWeb::CreateStreamFromFile"), "Cannot open music file %s",
+    Log(Error, LOG_LOCATION("AudioBackendWeb::CreateStreamFromFile"), "Cannot open music file %s",
         name.c_str());
     return 0;
   }
