@@ -9,16 +9,32 @@
 :global sampler2D gPPGauss
 :global vec2 gPPGaussRelativeSize
 
+// The scene is floating point and its hottest parts run far above 1: roll
+// the brightest channel off above a knee (slope 1 there, approaching 1 only
+// slowly, so 2 and 5 still differ) and scale the others with it, so a
+// highlight keeps its hue and its shape instead of clipping to a flat blob.
+vec3 ToneCurve(vec3 color)
+{
+    const float knee = 0.6;
+    float peak = max(color.r, max(color.g, color.b));
+    if (peak <= knee)
+        return color;
+    float over = (peak - knee) / (1.0 - knee);
+    return color * ((knee + (1.0 - knee) * over / (1.0 + over)) / peak);
+}
+
 SHADER
 {
     vec3 sharp = max(texelFetch(gGBufferSourceA, ivec2(gl_FragCoord.xy), 0).rgb, vec3(0.0));
 
     vec3 glow = texture(gPPGauss, vTexCoord * gPPGaussRelativeSize).rgb;
+    sharp = ToneCurve(sharp);
     vec3 color = sharp + glow * 0.85;
 
-    // shoulder: identity below 0.8, approaching 1.0 above
-    vec3 over = max(color - 0.8, vec3(0.0));
-    color = min(color, vec3(0.8)) + 0.2 * (1.0 - exp(-over * 5.0));
+    // shoulder for the sum: identity below 0.8, approaching 1.0 above, slowly
+    // enough that a glowing highlight still shades instead of clipping
+    vec3 over = max(color - 0.8, vec3(0.0)) * 5.0;
+    color = min(color, vec3(0.8)) + 0.2 * over / (1.0 + over);
 
     vec2 centred = vTexCoord - 0.5;
     color *= 1.0 - 0.35 * dot(centred, centred);

@@ -35,7 +35,7 @@ Stage AddStage(DocumentBuilder& doc, int palette, int noise, int dome, int groun
                int kick, int time, int glow) {
   int skyVertex = doc.Stub("sky-vertex");
   int skyFragment = doc.Stub("sky-fragment", {{"uPalette", Link(palette)}, {"uSky", LinkVec4(sky)},
-                                              {"uGlow", LinkFloat(glow)}});
+                                              {"uGlow", LinkFloat(glow)}, {"uBeat", LinkFloat(kick)}});
   int skyPass = doc.Pass("Sky pass", skyVertex, skyFragment, Backdrop);
   int skyMaterial = doc.Material("Sky", skyPass);
   int floorVertex = doc.Stub("floor-vertex");
@@ -111,12 +111,14 @@ std::string BuildMegtolt() {
   int sphere = doc.Mesh("Sphere", Icosphere(3, Position | Normal));
 
   // The fill: a front of growing boxes runs outwards, a liquid level rises through them and the vessel.
+  // The music only starts at 10 s, so the first shot must carry alone: the grid
+  // near the vessel, the vessel and its halo are lit from the first second.
   int fill = doc.Spline("Fill", {{0, 0, Flat}, {1.2, 0.04}, {4.5, 0.45}, {7.6, 0.82}, {9.4, 1.0, Flat}});
   int level = doc.Spline("Liquid level", {{0, -0.3, Flat}, {2.5, 0.0}, {6.5, 0.9}, {9.8, 2.1, Flat}});
-  int vesselFill = doc.Spline("Vessel fill", {{0, 0.04, Flat}, {1.5, 0.1, Linear}, {8.2, 0.84}, {9.8, 0.97, Flat}});
-  int reach = doc.Spline("Floor reach", {{0, 0, Flat}, {1.2, 1.5}, {4.5, 11.0}, {7.6, 21.0}, {9.6, 34.0, Flat}});
-  int glow = doc.Spline("Horizon glow", {{0, 0, Flat}, {10, 1.0, Flat}});
-  int fadeIn = doc.Spline("Fade in", {{0, 1, Flat}, {1.4, 0, Flat}});
+  int vesselFill = doc.Spline("Vessel fill", {{0, 0.16, Flat}, {1.5, 0.2, Linear}, {8.2, 0.84}, {9.8, 0.97, Flat}});
+  int reach = doc.Spline("Floor reach", {{0, 7.0, Flat}, {1.2, 8.0}, {4.5, 13.0}, {7.6, 22.0}, {9.6, 34.0, Flat}});
+  int glow = doc.Spline("Horizon glow", {{0, 0.35, Flat}, {10, 1.0, Flat}});
+  int fadeIn = doc.Spline("Fade in", {{0, 1, Flat}, {0.8, 0, Flat}});
   int zero = doc.Float("Silence", 0);
 
   int skyLook = doc.Vec4("Sky look", 0.08, 0.28, 0.8, 1.0);
@@ -167,12 +169,13 @@ std::string BuildMegtolt() {
                             {{"Children", IdArray({ring, halo})}, {"Move", Vec3Slot(0, 2.4, 0)}});
 
   int black = doc.Vec3("Black", 0, 0, 0);
-  int fader = Fader(doc, "Fade in", dome, black, fadeIn, Overlay, {{0, 1.4}});
+  int fader = Fader(doc, "Fade in", dome, black, fadeIn, Overlay, {{0, 0.8}});
 
-  // Camera: from high above the dark field, circling down as it fills.
+  // Camera: from above the dark field, close enough that the vessel reads,
+  // circling down as it fills.
   int yaw = doc.Spline("Camera yaw", {{0, -0.7, Linear}, {10, 0.85, Linear}});
-  int pitch = doc.Spline("Camera pitch", {{0, 0.9, Flat}, {5, 0.6}, {10, 0.3, Flat}});
-  int distance = doc.Spline("Camera distance", {{0, 38, Flat}, {6, 27}, {10, 20, Flat}});
+  int pitch = doc.Spline("Camera pitch", {{0, 0.78, Flat}, {5, 0.55}, {10, 0.3, Flat}});
+  int distance = doc.Spline("Camera distance", {{0, 27, Flat}, {6, 23}, {10, 20, Flat}});
   int lift = doc.Spline("Camera lift", {{0, 0.5, Flat}, {10, 2.4, Flat}});
   int orientation = doc.FloatsToVec3("Camera orientation", LinkFloat(pitch), LinkFloat(yaw), FloatSlot(0));
   int target = doc.FloatsToVec3("Camera target", FloatSlot(0), LinkFloat(lift), FloatSlot(0));
@@ -257,13 +260,19 @@ std::string BuildEnd() {
   int ground = doc.Mesh("Ground", Grid(8, 160, Position | TexCoord));
   int box = doc.Mesh("Box", Cube(Position));
   int sphere = doc.Mesh("Sphere", Icosphere(3, Position | Normal));
-  int cageMesh = doc.Mesh("Cage", TorusKnot(3, 5, 256, 10, 4.6f, 0.3f, Position | TexCoord | Normal));
+  // The core's outline is large on screen: finer than the halo's sphere.
+  int coreMesh = doc.Mesh("Core sphere", Icosphere(4, Position | Normal));
+  // The knot comes nearest the centre at a third of its radius: 2.1, less the
+  // tube and its swell, stays clear of the core at its largest (1.5 * 1.12).
+  int cageMesh = doc.Mesh("Cage", TorusKnot(3, 5, 256, 10, 6.3f, 0.26f, Position | TexCoord | Normal));
 
   // Scene time: the drop at 0, a crash every four bars (7.37 s), the second
   // half with the arpeggio from 14.74 s, the closing hit at 29.48 s.
   int kickAmount = doc.Spline("Kick amount", {{0, 1, Flat}, {29.4, 1, Linear}, {29.48, 0.0, Flat}});
   int kick = doc.Stub("kick-envelope", {{"uTime", LinkFloat(time)}, {"uAmount", LinkFloat(kickAmount)}});
   int snare = doc.Stub("snare-envelope", {{"uTime", LinkFloat(time)}, {"uAmount", LinkFloat(kickAmount)}});
+  int swellAmount = doc.Spline("Cage swell", {{0, 0.1, Flat}, {29.4, 0.1, Linear}, {29.48, 0.0, Flat}});
+  int swell = doc.Stub("snare-envelope", {{"uTime", LinkFloat(time)}, {"uAmount", LinkFloat(swellAmount)}});
   int golden = doc.Spline("Golden", {{0, 0, Flat}, {14.2, 0, Linear}, {14.74, 1.0, Flat}});
   int flash = doc.Spline("Flash", {{0, 0.6, Flat}, {0.45, 0, Flat}, {29.44, 0, Linear}, {29.48, 0.7, Flat},
                                    {30.1, 0, Flat}});
@@ -275,7 +284,7 @@ std::string BuildEnd() {
   Stage stage = AddStage(doc, finale, noise, dome, ground, skyLook, floorLook, reach, kick, time, golden);
 
   // The core, its cage, the helix of boxes and the halo.
-  int coreShape = doc.Vec4("Core shape", 2.1, 0.05, 1.6, 0.1);
+  int coreShape = doc.Vec4("Core shape", 1.5, 0.04, 1.6, 0.08);
   int coreVertex = doc.Stub("blob-vertex", {{"uShape", LinkVec4(coreShape)}, {"uKick", LinkFloat(kick)},
                                             {"uTime", LinkFloat(time)}});
   int coreFragment = doc.Stub("core-fragment", {{"uPalette", Link(finale)}, {"uNoise", Link(noise)},
@@ -284,7 +293,7 @@ std::string BuildEnd() {
   int coreMaterial = doc.Material("Core", doc.Pass("Core pass", coreVertex, coreFragment, Opaque));
 
   int cageScale = doc.Float("Cage scale", 1.0);
-  int cageVertex = doc.Stub("knot-vertex", {{"uScale", LinkFloat(cageScale)}, {"uSwell", LinkFloat(snare)}});
+  int cageVertex = doc.Stub("knot-vertex", {{"uScale", LinkFloat(cageScale)}, {"uSwell", LinkFloat(swell)}});
   int cageLook = doc.Vec4("Cage look", 14.0, 1.1, 1.6, 0.45);
   int cageFragment = doc.Stub("knot-fragment", {{"uCold", Link(finale)}, {"uHot", Link(gold)},
                                                 {"uLook", LinkVec4(cageLook)}, {"uHeat", LinkFloat(golden)},
@@ -304,7 +313,7 @@ std::string BuildEnd() {
                                     helixLook, helixEdge, noLevel);
   int helix = doc.Drawable("Helix", box, helixMaterial, {{"Instances", LinkFloat(helixCount)}});
 
-  int haloShape = doc.Vec4("Halo shape", 3.1, 0.0, 1.0, 0.12);
+  int haloShape = doc.Vec4("Halo shape", 2.3, 0.0, 1.0, 0.12);
   int haloVertex = doc.Stub("blob-vertex", {{"uShape", LinkVec4(haloShape)}, {"uKick", LinkFloat(kick)},
                                             {"uTime", LinkFloat(time)}});
   int haloLook = doc.Vec3("Halo look", 0.7, 0.45, 2.2);
@@ -313,7 +322,7 @@ std::string BuildEnd() {
   int haloMaterial = doc.Material("Halo", doc.Pass("Halo pass", haloVertex, haloFragment, Additive));
   int halo = doc.Drawable("Halo", sphere, haloMaterial, {});
 
-  int core = doc.Drawable("Core", sphere, coreMaterial,
+  int core = doc.Drawable("Core", coreMesh, coreMaterial,
                           {{"Move", Vec3Slot(0, 4.0, 0)}, {"Children", IdArray({cage, helix, halo})}});
 
   // Outer ring of boxes on the ground, turning the other way.
@@ -337,8 +346,8 @@ std::string BuildEnd() {
                                       {31, 3.5, Flat}});
   int pitch = doc.Spline("Camera pitch", {{0, 0.08, Flat}, {7.37, 0.38}, {14.74, 0.1}, {22.11, 0.5}, {29.48, 0.22},
                                           {31, 0.3, Flat}});
-  int distance = doc.Spline("Camera distance", {{0, 30, Flat}, {7.37, 17}, {14.74, 25}, {22.11, 17}, {29.48, 22},
-                                                {31, 34, Flat}});
+  int distance = doc.Spline("Camera distance", {{0, 33, Flat}, {7.37, 19}, {14.74, 28}, {22.11, 19}, {29.48, 24.5},
+                                                {31, 37, Flat}});
   int orientation = doc.FloatsToVec3("Camera orientation", LinkFloat(pitch), LinkFloat(yaw), FloatSlot(0));
   int target = doc.Vec3("Camera target", 0, 3.6, 0);
   int shake = doc.Spline("Shake", {{0, 0.9, Flat},   {1.4, 0, Flat},    {7.3, 0, Linear},  {7.37, 0.4, Flat},

@@ -1,5 +1,6 @@
-// Flat-shaded boxes with glowing edges. Faces below the liquid level uLevel
-// glow with the liquid's colour; uPulse brightens the edges on the beat.
+// Flat-shaded boxes with glowing edges, half lit while a box is still flat.
+// Faces below the liquid level uLevel glow with the liquid's colour; uPulse
+// brightens the edges on the beat.
 // uLook: x body palette position, y edge strength, z liquid palette
 // position; uEdge: the edges' palette position.
 :name "facet-fragment"
@@ -36,7 +37,7 @@ SHADER
     vec3 liquid = texture(uPalette, vec2(uLook.z + 0.1 * vSeed, 0.5)).rgb;
     color = mix(color, liquid * (0.55 + 0.45 * max(n.y, 0.0)), below);
     vec3 edgeColor = texture(uPalette, vec2(uEdge, 0.5)).rgb;
-    color += edge * edgeColor * uLook.y * (0.25 + 0.75 * vGrown + uPulse);
+    color += edge * edgeColor * uLook.y * (0.5 + 0.5 * vGrown + uPulse);
 
     float fog = exp(-max(-vViewPos.z - 10.0, 0.0) * 0.035);
     vec3 fogColor = texture(uPalette, vec2(0.08, 0.5)).rgb * 0.8;

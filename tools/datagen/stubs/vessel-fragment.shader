@@ -22,7 +22,7 @@ SHADER
     float depth = level - vLocal.y;
     float inside = smoothstep(-0.015, 0.015, depth);
 
-    vec3 glass = texture(uPalette, vec2(0.45, 0.5)).rgb * (0.06 + 1.4 * rim);
+    vec3 glass = texture(uPalette, vec2(0.45, 0.5)).rgb * (0.16 + 1.4 * rim);
     vec3 liquid = texture(uPalette, vec2(0.62 + 0.25 * exp(-depth * 2.0), 0.5)).rgb;
     liquid *= gl_FrontFacing ? 0.8 + 0.6 * rim : 0.55;
     float surface = exp(-abs(depth) * 45.0);
