@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and playing the demo need; with
+# Installs the Debian packages that building and playing the demo need (ffmpeg
+# and a font for captures and tools/contact-sheet.sh among them); with
 # --web what building the web version needs (Emscripten); with --tests also
 # the test toolchain (compilers for the sanitizer and fuzzer builds,
 # GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools, and
@@ -9,7 +10,7 @@ packages=(
   build-essential cmake pkg-config
   libsdl2-dev libglew-dev rapidjson-dev libmpg123-dev libpng-dev
   libegl-mesa0 libgl1-mesa-dri libgl-dev libegl-dev
-  ffmpeg
+  ffmpeg fonts-dejavu-core
 )
 case "${1:-}" in
   "") ;;
