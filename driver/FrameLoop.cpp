@@ -130,6 +130,10 @@ void FrameLoop::TogglePause(float t) {
   SeekTo(pausedAt);  // music and picture resume together from the held time
 }
 
+void FrameLoop::SetPaused(bool pause) {
+  if (pause != paused) TogglePause(Now());
+}
+
 bool FrameLoop::HandleKeys(float& t) {
   KeyPress press;
   bool moved = false;

@@ -58,6 +58,8 @@ class FrameLoop {
 
   // Goes to demo time t (held within the timeline), keeping pause as it is.
   void SeekTo(float t);
+  // Pauses or resumes as Space does (a page's play button).
+  void SetPaused(bool pause);
   void SetOutputFramebuffer(uint32_t framebuffer) { output.framebuffer = framebuffer; }
   void SetOutput(const Output& newOutput) { output = newOutput; }
 

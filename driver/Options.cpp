@@ -151,7 +151,7 @@ std::string FormatSeconds(float seconds) {
 
 bool ParseSize(const char* text, int& width, int& height) {
   if (!text) return false;
-  const char* x = std::strchr(text, 'x');
+  const char* x = std::strpbrk(text, "xX");  // 640X360 as well
   if (!x) return false;
   std::string w(text, x);
   return ParseInt(w.c_str(), 16, 8192, width) && ParseInt(x + 1, 16, 8192, height);

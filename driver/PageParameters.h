@@ -1,5 +1,5 @@
-// The web page's URL parameters: "?size=WxH" (canvas and render size; default
-// the browser window's), "?t=SECONDS" (render that one frame, as --frame does,
+// The web page's URL parameters: "?size=WxH" (canvas and render size, fixed;
+// default: following the page's canvas on screen), "?t=SECONDS" (render that one frame, as --frame does,
 // then stop), "?start=SECONDS" (play from there, as --start does). Values
 // follow the command line's rules.
 #pragma once

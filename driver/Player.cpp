@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -7,6 +6,7 @@
 #include "base/System.h"
 #include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
+#include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
 #include "driver/LiveReload.h"
 #include "driver/Modes.h"
@@ -53,43 +53,6 @@ class NoAudio final : public AudioBackend {
   bool FreeStream(AudioStream) override { return false; }
   bool Free() override { return false; }
 };
-
-// Without --size, a device that cannot draw 1920x1080 at 30 fps renders at
-// the largest size of the ladder it can (else the smallest), scaled to the
-// screen. Each size is timed on one finished frame of every entry, the
-// slowest counting.
-void FitRenderSizeToDevice(Session& session, FrameLoop& loop) {
-  float firstSeconds = 0;
-  RenderSize first{0, 0};
-  auto frameSeconds = [&](RenderSize size) {
-    const bool resized = size.width != session.width || size.height != session.height;
-    if (resized) {
-      session.SetRenderSize(size.width, size.height);
-      loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-    }
-    float slowest = 0;
-    for (size_t i = 0; i < session.timeline.entries.size(); ++i) {
-      if (resized) loop.RenderFinished(i);  // the new size's first use
-      slowest = std::max(slowest, loop.RenderFinished(i));
-    }
-    if (first.width == 0) {
-      first = size;
-      firstSeconds = slowest;
-    }
-    return slowest;
-  };
-  const RenderSize chosen = ChooseRenderSize({session.width, session.height}, frameSeconds);
-  if (chosen == first) return;
-  if (chosen.width != session.width || chosen.height != session.height) {
-    session.SetRenderSize(chosen.width, chosen.height);
-    loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-    for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
-  }
-  Log(Warning, LOG_LOCATION("RunPlayer"),
-      "Rendering at %dx%d, scaled to the screen: %dx%d ran at %.1f fps on this device (30 wanted); "
-      "--size WxH forces a size",
-      chosen.width, chosen.height, first.width, first.height, firstSeconds > 0 ? 1.0 / firstSeconds : 0.0);
-}
 
 }  // namespace
 
@@ -164,7 +127,8 @@ int RunPlayer(const Options& options) {
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
-    if (!options.sizeGiven) FitRenderSizeToDevice(session, loop);
+    // Without --size, a device that cannot draw the size at 30 fps renders smaller.
+    if (!options.sizeGiven) FitRenderSizeToDevice(session, loop, "--size WxH");
     loop.loop = options.loop;
     PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
                       {session.outputFramebuffer, session.width, session.height});

@@ -1,5 +1,7 @@
 #include "driver/SizeLadder.h"
 
+#include <algorithm>
+#include <cmath>
 #include <iterator>
 
 RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight) {
@@ -24,4 +26,14 @@ RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(Render
     secondsPerPixel = seconds / pixels;
   }
   return SizeLadder[count - 1];
+}
+
+RenderSize RenderSizeForSurface(int width, int height, long maxPixels) {
+  double w = std::clamp(width, 16, 8192), h = std::clamp(height, 16, 8192);
+  if (maxPixels > 0 && w * h > double(maxPixels)) {
+    const double scale = std::sqrt(double(maxPixels) / (w * h));
+    w *= scale;
+    h *= scale;
+  }
+  return {std::clamp(int(w), 16, 8192), std::clamp(int(h), 16, 8192)};
 }

@@ -21,3 +21,9 @@ RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight);
 // a slower measurement, is predicted too slow is not measured.
 RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds,
                             float fps = 30.0f);
+
+// A render size that follows a surface of width x height device pixels (a
+// page's canvas on screen): each side held within 16..8192, and scaled down,
+// keeping the shape, to at most maxPixels pixels (the ladder size the device
+// keeps up at; 0: no limit).
+RenderSize RenderSizeForSurface(int width, int height, long maxPixels);

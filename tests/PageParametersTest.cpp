@@ -27,6 +27,7 @@ TEST(PageParameters, AcceptedQueries) {
       {"?t=60", 0, 0, true, 60, 0},  // past the end, like --frame: the last entry
       {"?start=17.37&size=320x180", 320, 180, false, 0, 17.37f},
       {"?size=640%78360&&start=1", 640, 360, false, 0, 1},  // an escaped "x", an empty pair
+      {"?size=640X360", 640, 360, false, 0, 0},             // a capital X
   };
   for (const Accepted& c : cases) {
     PageParameters parameters;

@@ -54,6 +54,29 @@ struct SlowDeviceCase {
   std::vector<RenderSize> measured;
 };
 
+TEST(SizeLadder, PageSurfaceSizeKeepsItsShapeWithinTheDevicesPixels) {
+  const long p720 = 1280 * 720;
+  const struct {
+    int width, height;
+    long maxPixels;
+    RenderSize expected;
+  } cases[] = {
+      {1000, 700, 0, {1000, 700}},          {1000, 700, p720, {1000, 700}},    // within the limit
+      {2560, 1440, p720, {1280, 720}},      {3840, 2160, p720, {1280, 720}},   // the ladder's shape
+      {1080, 2400, p720, {643, 1431}},      {2400, 1000, 640 * 360, {743, 309}},  // a phone; a wide window
+      {0, 0, 0, {16, 16}},                  {10000, 20, 0, {8192, 20}},          // held within 16..8192
+      {8192, 16, 4096, {1448, 16}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::to_string(test.width) + "x" + std::to_string(test.height) + " " +
+                 std::to_string(test.maxPixels));
+    const RenderSize size = RenderSizeForSurface(test.width, test.height, test.maxPixels);
+    EXPECT_EQ(size, test.expected) << size.width << "x" << size.height;
+    if (test.maxPixels > 0 && size.width > 16 && size.height > 16)
+      EXPECT_LE(long(size.width) * size.height, test.maxPixels);
+  }
+}
+
 TEST(RenderSizeForDevice, LargestLadderSizeReaching30Fps) {
   const RenderSize full{1920, 1080}, p900{1600, 900}, p720{1280, 720}, p540{960, 540}, p360{640, 360};
   const SlowDeviceCase cases[] = {

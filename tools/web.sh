@@ -39,8 +39,10 @@ data=$(cd "$data" && pwd)
 # interrupted build never leaves a page that looks complete but is not.
 staging=$(mktemp -d "$out/.staging-XXXXXX")
 trap 'rm -rf "$staging"' EXIT
+# The packager reminds us to link with -sFORCE_FILESYSTEM, which CMakeLists.txt
+# does: that one line is left out, any other message passes.
 (cd "$staging" && python3 "$emscripten/tools/file_packager.py" demodata.data --preload "$data@/data" \
-   --js-output=demodata.js >/dev/null)
+   --js-output=demodata.js 2>&1 >/dev/null | { grep -v -F 'Remember to build the main file with `-sFORCE_FILESYSTEM`' || true; } >&2)
 cp "$build/demoplayer.js" "$build/demoplayer.wasm" "$root/platform/web/index.html" "$staging/"
 for file in demodata.data demodata.js demoplayer.wasm demoplayer.js index.html; do
   mv -f "$staging/$file" "$out/$file"

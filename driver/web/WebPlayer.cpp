@@ -2,11 +2,18 @@
 // the desktop, stepped from the browser's animation frames. Loading, the
 // warm-up and playing each take a step per frame, because the browser shows
 // nothing until a frame's callback returns. The demo starts when it has
-// loaded and the viewer has clicked "click to start" (browsers start audio
-// only after a gesture); with ?t= the page renders that one frame and stops.
+// loaded and, where the browser starts audio only after a gesture, the
+// viewer has clicked "Click to start"; with ?t= the page renders that one
+// frame and stops.
+//
+// The page's controls call the exported WebPlayer* functions between frames.
+// At the end the demo waits on "The end" with a replay button; seeking
+// from there plays again. Without ?size= the render size follows the player
+// box on screen in device pixels, within the pixels of the ladder size the
+// device keeps up at (measured after the warm-up, as natively).
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -15,11 +22,14 @@
 #include "base/Logger.h"
 #include "base/System.h"
 #include "driver/DataFolder.h"
+#include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
 #include "driver/FrameStats.h"
 #include "driver/PageParameters.h"
 #include "driver/Session.h"
+#include "driver/SizeLadder.h"
 #include "driver/Timeline.h"
+#include "driver/WindowTitle.h"
 #include "platform/web/BrowserClock.h"
 #include "platform/web/CanvasWindow.h"
 #include "platform/web/WebAudio.h"
@@ -32,7 +42,12 @@ const char* const PackedDataFolder = "/data/";
 
 class WebPlayer {
  public:
-  explicit WebPlayer(const PageParameters& parameters) : parameters(parameters) {}
+  explicit WebPlayer(const PageParameters& parameters) : parameters(parameters) {
+    for (const TimelineDocument& document : TimelineDocuments) {
+      const std::string name = System::NarrowPath(document.file);
+      sceneNames.push_back(name.substr(0, name.rfind('.')));
+    }
+  }
 
   // Opens the canvas and starts graphics; false after telling the viewer.
   bool Open(int width, int height) {
@@ -42,6 +57,7 @@ class WebPlayer {
       ShowPageError("Cannot play the demo here: " + error + ".");
       return false;
     }
+    canvas = window.get();
     session.UseWindow(std::move(window), width, height);
     session.StartGraphics();
     return true;
@@ -59,14 +75,46 @@ class WebPlayer {
     // Without Web Audio (or without the music) the demo plays silently.
     if (audio.Init(1, 44100)) music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
     else Log(Error, LOG_LOCATION("WebPlayer::StartPlaying"), "This browser offers no Web Audio: the demo plays silently");
+    float start = 0;
+    for (size_t i = 0; i < std::size(TimelineDocuments); ++i) {
+      ShowPageScene(start, sceneNames[i]);
+      start += TimelineDocuments[i].duration;
+    }
+    ShowPageLength(DemoLength());
     session.ShowLoadProgress();
+    RunFrames();
+  }
+
+  // The page's controls.
+  void TogglePause() {
+    if (stage == Stage::Playing) loop->SetPaused(!loop->paused);
+  }
+  void Seek(float t) {
+    if (stage == Stage::Playing) {
+      loop->SeekTo(t);
+    } else if (stage == Stage::Ended) {
+      // Paused at the end: go there silently, then play from it.
+      canvas->ForgetKeys();
+      loop->SeekTo(t);
+      loop->SetPaused(false);
+      stage = Stage::Playing;
+      RunFrames();
+    }
+  }
+  void Replay() {
+    if (stage != Stage::Playing && stage != Stage::Ended) return;
+    if (stage == Stage::Playing) loop->SetPaused(false);
+    Seek(0);
+  }
+
+ private:
+  enum class Stage { Loading, WarmingUp, WaitingForClick, Playing, Ended };
+
+  void RunFrames() {
     emscripten_request_animation_frame_loop([](double, void* self) -> EM_BOOL {
       return static_cast<WebPlayer*>(self)->Step();
     }, this);
   }
-
- private:
-  enum class Stage { Loading, WarmingUp, WaitingForClick, Playing };
 
   // One animation frame; false once the demo has ended.
   bool Step() {
@@ -90,42 +138,95 @@ class WebPlayer {
         session.ShowWarmUpProgress(warmedUp, total);
         return true;
       }
+      if (parameters.width == 0) {
+        const RenderSize own{session.width, session.height};
+        const RenderSize fitted = FitRenderSizeToDevice(session, *loop, "?size=WxH");
+        if (!(fitted == own)) maxPixels = long(fitted.width) * fitted.height;
+        FitToPage(true);
+      }
       stage = Stage::WaitingForClick;
+      MarkPageReady();
     }
     if (stage == Stage::WaitingForClick) {
-      if (!StartClicked()) return true;  // the full loading bar stays on the canvas
+      FitToPage(false);
+      if (!StartClicked()) {
+        canvas->ForgetKeys();
+        return true;  // the full loading bar stays on the canvas
+      }
       loop->Start(parameters.start);
       stage = Stage::Playing;
     }
-    if (loop->Frame()) return true;
+    FitToPage(false);
+    if (loop->Frame()) {
+      ShowPageFrame(loop->lastTime, loop->paused);
+      const char* scene = loop->lastEntry < sceneNames.size() ? sceneNames[loop->lastEntry].c_str() : nullptr;
+      if (title.FrameShown(clock.Milliseconds() / 1000.0, loop->lastTime, scene, false))
+        canvas->SetTitle(title.Text());
+      return true;
+    }
     Finish();
     return false;
   }
 
-  // The end (the timeline's, Escape or q): the music stops and the frame
-  // statistics go to the console.
+  // Without ?size=: the render size follows the player box (at once when
+  // force, else after it changed).
+  void FitToPage(bool force) {
+    if (parameters.width != 0 || (!TakePageResized() && !force)) return;
+    int width = 0, height = 0;
+    PageCanvasSize(width, height);
+    const RenderSize size = RenderSizeForSurface(width, height, maxPixels);
+    if (size.width == session.width && size.height == session.height) return;
+    canvas->Resize(size.width, size.height);
+    session.SetRenderSize(size.width, size.height);
+    loop->SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+  }
+
+  // The end of the timeline: the music pauses there, the frame statistics go
+  // to the console, and the page offers a replay.
   void Finish() {
-    audio.Free();
+    loop->SetPaused(true);
     std::vector<std::string> names;
     for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
     stats->Print(stdout, names, session.width, session.height);
     std::fflush(stdout);
-    ShowPageStatus("The end. Reload the page to see it again.");
-    MarkPageDone();
+    canvas->SetTitle("demoplayer");
+    title = WindowTitle();
+    stage = Stage::Ended;
+    ShowPageEnded();
   }
 
   PageParameters parameters;
   Session session;
+  CanvasWindow* canvas = nullptr;  // the session's window
   BrowserClock clock;
   AudioBackendWeb audio;
   AudioStream music = 0;
   std::unique_ptr<FrameLoop> loop;
   std::unique_ptr<FrameStats> stats;
+  WindowTitle title;
+  std::vector<std::string> sceneNames;  // per timeline entry: its document's name
   Stage stage = Stage::Loading;
   size_t warmedUp = 0;
+  long maxPixels = 0;  // the device's limit (0: none found)
 };
 
+// The page lives as long as the player; it is never torn down.
+WebPlayer* thePlayer = nullptr;
+
 }  // namespace
+
+// Called by the page's controls.
+extern "C" {
+EMSCRIPTEN_KEEPALIVE void WebPlayerTogglePause() {
+  if (thePlayer) thePlayer->TogglePause();
+}
+EMSCRIPTEN_KEEPALIVE void WebPlayerSeek(double seconds) {
+  if (thePlayer) thePlayer->Seek(float(seconds));
+}
+EMSCRIPTEN_KEEPALIVE void WebPlayerReplay() {
+  if (thePlayer) thePlayer->Replay();
+}
+}
 
 int main() {
   GetLogger().Subscribe(DebugOutputDelegate());
@@ -139,14 +240,14 @@ int main() {
   SetDataFolder(PackedDataFolder);
   int width = parameters.width, height = parameters.height;
   if (width == 0) {
-    BrowserWindowSize(width, height);
-    width = std::clamp(width, 16, 8192);
-    height = std::clamp(height, 16, 8192);
+    PageCanvasSize(width, height);
+    const RenderSize size = RenderSizeForSurface(width, height, 0);
+    width = size.width;
+    height = size.height;
   }
-  // The page lives as long as the player; it is never torn down.
-  auto* player = new WebPlayer(parameters);
-  if (!player->Open(width, height)) return 1;
-  if (parameters.frameGiven) player->RenderOneFrame();
-  else player->StartPlaying();
+  thePlayer = new WebPlayer(parameters);
+  if (!thePlayer->Open(width, height)) return 1;
+  if (parameters.frameGiven) thePlayer->RenderOneFrame();
+  else thePlayer->StartPlaying();
   return 0;
 }

@@ -2,7 +2,6 @@
 
 #include <emscripten/html5.h>
 
-#include <cstring>
 #include <iterator>
 
 namespace {
@@ -33,52 +32,37 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int renderWidth, int renderHe
     return nullptr;
   }
   emscripten_webgl_make_context_current(window->context);
-  // Keys go to the page, wherever the focus is; the release only gives a
-  // deferred fullscreen request its gesture.
+  // Keys go to the page, wherever the focus is.
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window.get(), EM_TRUE,
                                   [](int type, const EmscriptenKeyboardEvent* event, void* self) -> EM_BOOL {
                                     return KeyDown(type, event, self);
                                   });
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE,
-                                [](int, const EmscriptenKeyboardEvent*, void*) -> EM_BOOL { return EM_FALSE; });
   return window;
 }
 
 CanvasWindow::~CanvasWindow() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
-  emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
   if (context > 0) emscripten_webgl_destroy_context(context);
 }
 
 int CanvasWindow::KeyDown(int, const void* data, void* self) {
   const auto& event = *static_cast<const EmscriptenKeyboardEvent*>(data);
   WindowInputState& state = static_cast<CanvasWindow*>(self)->input;
-  if (std::strcmp(event.key, "Escape") == 0) {
-    state.escapePressed = true;
-    return EM_TRUE;
-  }
   Key key;
   if (!KeyFromDomKey(event.key, key) || event.ctrlKey || event.altKey || event.metaKey) return EM_FALSE;
+  if (key == Key::Q || key == Key::F) return EM_FALSE;  // the page's
   // Holding a seek key keeps seeking; a held toggle must not flicker.
   if (event.repeat && key != Key::Left && key != Key::Right) return EM_TRUE;
   if (state.keyCount < int(std::size(state.keys))) state.keys[state.keyCount++] = {key, event.shiftKey != 0};
   return EM_TRUE;  // no scrolling by Space or the arrows
 }
 
-bool CanvasWindow::EscapeState() { return TakeEscapeState(input, false); }
-
 bool CanvasWindow::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input, press); }
 
-void CanvasWindow::ToggleFullscreen() {
-  if (IsFullscreen()) {
-    emscripten_exit_fullscreen();
-    return;
-  }
-  EmscriptenFullscreenStrategy strategy = {};
-  strategy.scaleMode = EMSCRIPTEN_FULLSCREEN_SCALE_ASPECT;
-  strategy.canvasResolutionScaleMode = EMSCRIPTEN_FULLSCREEN_CANVAS_SCALE_NONE;
-  strategy.filteringMode = EMSCRIPTEN_FULLSCREEN_FILTERING_BILINEAR;
-  emscripten_request_fullscreen_strategy(Canvas, EM_TRUE, &strategy);
+void CanvasWindow::Resize(int renderWidth, int renderHeight) {
+  width = renderWidth;
+  height = renderHeight;
+  emscripten_set_canvas_element_size(Canvas, renderWidth, renderHeight);
 }
 
 void CanvasWindow::SetTitle(const char* title) { emscripten_set_window_title(title); }

@@ -1,15 +1,15 @@
 // The demo's window in a web page: the page's <canvas id="canvas"> with a
 // WebGL 2 context made current (no depth, stencil or antialiasing: the engine
 // draws into its own targets). The canvas's drawing buffer is the render size
-// and stays so; the page's style scales it into the browser window,
-// letterboxed, and so does the browser in fullscreen. Present therefore has
-// nothing to do: the browser shows the canvas once the frame's callback
-// returns.
+// (Resize changes both); the page's style scales it into the player box,
+// letterboxed. Present therefore has nothing to do: the browser shows the
+// canvas once the frame's callback returns.
 //
-// Key presses arrive with the page's keydown events, between frames, and
-// queue as the desktop window's do (WindowInputState). The browser's
-// fullscreen needs a gesture: a toggle asked for during a frame happens at the
-// next key event (the release of `f`).
+// The player's seek and pause keys arrive with the page's keydown events,
+// between frames, and queue as the desktop window's do (WindowInputState).
+// Escape, q and f are the page's: Escape only leaves fullscreen, q does
+// nothing, and f toggles fullscreen inside the key's own handler, since the
+// browser grants fullscreen only from a gesture.
 //
 // Ownership: the creator owns the window; destroying it deletes the context.
 #pragma once
@@ -31,14 +31,18 @@ class CanvasWindow final : public DisplayWindow {
 
   bool PumpMessage() override { return false; }  // events come in between frames
   bool QuitRequested() const override { return false; }
-  bool EscapeState() override;
+  bool EscapeState() override { return false; }
   bool TakeKeyPress(KeyPress& press) override;
-  void ToggleFullscreen() override;
   void SetTitle(const char* title) override;
   bool IsFullscreen() const override;
   int DrawableWidth() const override { return width; }
   int DrawableHeight() const override { return height; }
   void Present() override {}
+
+  // A new drawing buffer size (the render size).
+  void Resize(int renderWidth, int renderHeight);
+  // Drops the key presses not taken yet (keys pressed while nothing played).
+  void ForgetKeys() { input.keyCount = 0; }
 
  private:
   CanvasWindow() = default;

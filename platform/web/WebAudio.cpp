@@ -17,6 +17,10 @@ EM_JS(int, WebAudioInit, (), {
   if (!Context) return 0;
   if (Module.webAudio) return 1;
   var audio = {context : new Context(), streams : {}};
+  // Every stream plays through one gain: the page's volume and mute.
+  audio.output = audio.context.createGain();
+  audio.output.gain.value = window.demoPage ? window.demoPage.volume() : 1;
+  audio.output.connect(audio.context.destination);
   audio.current = function(stream) {
     return stream.playing ? stream.position + audio.context.currentTime - stream.since : stream.position;
   };
@@ -34,16 +38,22 @@ EM_JS(int, WebAudioInit, (), {
     }
     var source = audio.context.createBufferSource();
     source.buffer = stream.buffer;
-    source.connect(audio.context.destination);
+    source.connect(audio.output);
     source.onended = function() {
       if (stream.source === source) delete audio.streams[handle];
     };
     source.start(0, offset);
     stream.source = source;
-    // Its first sample reaches the speakers after the context's latency.
+    // When its first sample (at the context's current time) reaches the
+    // speakers: from the output timestamp, which pairs the context time being
+    // heard with the page's clock, else the context's stated latency.
     if (!stream.started) {
+      var now = performance.now();
       var latency = (audio.context.baseLatency || 0) + (audio.context.outputLatency || 0);
-      stream.started = {milliseconds : performance.now() + 1000 * latency, position : offset, latency : latency};
+      var stamp = audio.context.getOutputTimestamp ? audio.context.getOutputTimestamp() : null;
+      if (stamp && stamp.performanceTime > 0)
+        latency = Math.max(0, (stamp.performanceTime - now) / 1000 + audio.context.currentTime - stamp.contextTime);
+      stream.started = {milliseconds : now + 1000 * latency, position : offset, latency : latency};
     }
   };
   Module.webAudio = audio;

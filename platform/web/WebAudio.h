@@ -6,9 +6,11 @@
 //
 // Playback counts from the call, as the interface asks: a stream played
 // before its decoding has finished starts, once decoded, that much further
-// in. PlaybackStart gives the moment the first source of a stream started
-// plus the context's base and output latency (as bufferFrames; no device
-// frame count). Browsers start audio only after a gesture on the page: the
+// in. PlaybackStart gives the moment the first sample of a stream reaches
+// the speakers, from AudioContext.getOutputTimestamp() where the browser has
+// it (else the context's stated base and output latency), with that latency
+// as bufferFrames (no device frame count). Every stream plays through one
+// gain node, set from the page's volume and mute (Module.webAudio.output). Browsers start audio only after a gesture on the page: the
 // context made by Init stays suspended until the page resumes it (on the
 // viewer's click), and its time stands still meanwhile. A stream frees itself
 // when it has played to its end.

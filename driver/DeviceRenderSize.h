@@ -1,0 +1,17 @@
+// Fitting the render size to the device, shared by the desktop player and the
+// web page: when the device cannot draw the session's size at 30 fps, the
+// session steps down the size ladder (SizeLadder.h) to the largest size it
+// can, else the smallest, and the output is scaled to the screen.
+#pragma once
+
+#include "driver/FrameLoop.h"
+#include "driver/Session.h"
+#include "driver/SizeLadder.h"
+
+// Times each ladder size within the session's size on one finished frame of
+// every entry (the slowest counting), after loading and the warm-up. Returns
+// the session's own size when the first size measured keeps up (or none
+// needs measuring); else the size chosen, which the session and loop then
+// render at, warmed up, and a warning names it with forceHint (how the
+// viewer forces a size).
+RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* forceHint);

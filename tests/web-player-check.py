@@ -1,0 +1,240 @@
+"""The web page as a viewer uses it, in a headed Chromium (run under Xvfb),
+driven through the DevTools protocol: loading shows one indicator and asks
+for the click only when loaded; the click starts the demo; each control and
+key changes what the page shows and where the music is; Escape in
+fullscreen only leaves fullscreen; the end offers a replay; a resize changes
+the render size. Prints a line per check and exits 1 when any failed.
+usage: python3 tests/web-player-check.py URL SCRATCH_DIR
+"""
+import re
+import sys
+import time
+
+sys.path.insert(0, __file__.rsplit("/", 1)[0] + "/support")
+from devtools import Chromium, DevToolsError  # noqa: E402
+
+url, scratch = sys.argv[1], sys.argv[2]
+failures = 0
+
+
+def check(name, good, detail=""):
+    global failures
+    print(f"{name}: {'ok' if good else 'FAILED'}{' (' + str(detail) + ')' if detail else ''}", flush=True)
+    if not good:
+        failures += 1
+
+
+SHOWN = "window.demoPage.shown()"
+# The music stream's position in seconds, whether it plays, and the volume it plays at.
+MUSIC = """(function () {
+  var audio = Module.webAudio;
+  if (!audio) return null;
+  for (var handle in audio.streams) {
+    var stream = audio.streams[handle];
+    return {position: audio.current(stream), playing: stream.playing, decoded: !!stream.buffer,
+            gain: audio.output.gain.value, context: audio.context.state};
+  }
+  return {position: null, playing: false, gain: audio.output.gain.value, context: audio.context.state};
+})()"""
+MUSIC_START = 10.0  # the second scene's start
+
+
+def box(browser, selector):
+    rect = browser.evaluate(f"(function () {{ var r = document.querySelector('{selector}').getBoundingClientRect();"
+                            f" return [r.left, r.top, r.width, r.height]; }})()")
+    return rect
+
+
+def centre(browser, selector):
+    x, y, w, h = box(browser, selector)
+    return x + w / 2, y + h / 2
+
+
+def demo_time(browser):
+    return browser.evaluate(SHOWN)["t"]
+
+
+def advancing(browser):
+    """True once the demo time moves on by 0.3 s (frames may come a second apart here)."""
+    before = demo_time(browser)
+    try:
+        browser.wait_for(f"{SHOWN}.t > {before + 0.3}", 15, "the demo time moving on")
+        return True
+    except DevToolsError:
+        return False
+
+
+def moved_to(browser, t):
+    """Waits for a frame at demo time t (paused there); that frame's time."""
+    try:
+        browser.wait_for(f"Math.abs({SHOWN}.t - {t}) < 0.002", 15, f"a frame at {t:.3f} s")
+    except DevToolsError:
+        pass
+    return demo_time(browser)
+
+
+def in_step(browser):
+    """Demo time and music position together: the music's demo time minus the picture's."""
+    both = browser.evaluate(f"[{SHOWN}.t, {MUSIC}]")
+    t, music = both
+    return t, music, (music["position"] + MUSIC_START - t) if music and music["position"] is not None else None
+
+
+ARGS = ["--no-sandbox", "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--no-first-run", "--disable-quic", "--no-default-browser-check", "--disable-extensions",
+        "--use-angle=gl", "--ignore-gpu-blocklist", "--force-device-scale-factor=1", "--window-position=0,0",
+        "--window-size=640,480", f"--user-data-dir={scratch}/player-profile"]
+
+try:
+    with Chromium(url, ARGS, f"{scratch}/player-chromium.log") as browser:
+        browser.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        # Loading: the download bar, then the canvas's own bar; "Click to start" only when loaded.
+        seen_early = set()
+        deadline = time.monotonic() + 180
+        while time.monotonic() < deadline:
+            shown = browser.evaluate(f"window.demoPage ? {SHOWN} : null")
+            if shown and shown["state"] == "waiting":
+                break
+            if shown and shown["overlay"]:
+                seen_early.add(shown["overlay"])
+            time.sleep(0.05)
+        shown = browser.evaluate(SHOWN)
+        check("loaded: \"Click to start\" shown, and only then", shown["state"] == "waiting" and
+              shown["overlay"] == "Click to start" and "Click to start" not in seen_early,
+              f"{shown['state']}, {shown['overlay']!r}; while loading: {sorted(seen_early)}")
+        player = box(browser, "#player")
+        check("the render size follows the player box", shown["canvas"] == [round(player[2]), round(player[3])],
+              f"canvas {shown['canvas']}, box {player[2]}x{player[3]}")
+
+        browser.click(*centre(browser, "#overlay"))
+        browser.wait_for(f"{SHOWN}.state === 'playing' && {SHOWN}.t > 0.5", 30, "playing after the click")
+        shown = browser.evaluate(SHOWN)
+        check("the click starts the demo", not shown["overlay"] and advancing(browser), shown["time"])
+        check("the tab title shows scene and time",
+              re.fullmatch(r"demoplayer - megtolt - \d+\.\d s( - [0-9.]+ fps)?", shown["title"]) is not None,
+              shown["title"])
+
+        # The controls hide after a few seconds without movement and show on a move.
+        browser.move(300, 100)  # over the picture, not the controls
+        visible = not browser.evaluate(SHOWN)["controlsHidden"]
+        time.sleep(4.0)
+        hidden = browser.evaluate(SHOWN)["controlsHidden"]
+        browser.move(320, 110)
+        check("controls: shown on a move, hidden after 3 s still, shown again",
+              visible and hidden and not browser.evaluate(SHOWN)["controlsHidden"])
+
+        # Play/pause: the picture and the music stand still.
+        browser.click(*centre(browser, "#play"))
+        browser.wait_for(f"{SHOWN}.paused", 10, "paused")
+        time.sleep(0.5)
+        canvas_clip = {"x": 0, "y": 0, "width": player[2], "height": player[3] * 0.6}
+        first = browser.screenshot(canvas_clip)
+        t1 = demo_time(browser)
+        time.sleep(1.0)
+        second = browser.screenshot(canvas_clip)
+        music = browser.evaluate(MUSIC)
+        check("pause button: time, picture and music stand still",
+              demo_time(browser) == t1 and first == second and not music["playing"],
+              f"t {t1}, same picture {first == second}, music {music}")
+        browser.key(" ", "Space", 32, " ")
+        browser.wait_for(f"!{SHOWN}.paused", 10, "playing after Space")
+        check("Space resumes", advancing(browser))
+
+        # The seek bar: the time shown and the music move there together.
+        total = 48.37
+        x, y, w, h = box(browser, "#seek")
+        browser.click(x + 0.5 * w, y + h / 2)
+        browser.wait_for(f"{SHOWN}.t > {0.5 * total - 0.3} && {SHOWN}.t < {0.5 * total + 3}", 15,
+                         "the seek bar's middle")
+        t, music, offset = in_step(browser)
+        check("seek bar: time and music move to the middle", music["playing"] and offset is not None and
+              abs(offset) < 0.3, f"t {t:.2f}, music {music['position']:.2f} s, off by {offset}")
+
+        # The player's keys, as natively; paused, so that each lands exactly.
+        browser.key(" ", "Space", 32, " ")
+        browser.wait_for(f"{SHOWN}.paused", 10, "paused by Space")
+        cases = [  # key, code, keyCode, shift, where to from t (None: an absolute time)
+            ("ArrowRight", "ArrowRight", 39, False, lambda t: t + 1), ("ArrowRight", "ArrowRight", 39, True, lambda t: t + 5),
+            ("ArrowLeft", "ArrowLeft", 37, False, lambda t: t - 1), ("PageUp", "PageUp", 33, False, lambda t: MUSIC_START),
+            ("PageDown", "PageDown", 34, False, lambda t: 17.37), ("Home", "Home", 36, False, lambda t: 0.0)]
+        for key, code, key_code, shift, where in cases:
+            before = demo_time(browser)
+            expected = where(before)
+            browser.key(key, code, key_code, shift=shift)
+            after = moved_to(browser, expected)
+            music = browser.evaluate(MUSIC)
+            expected_music = max(expected - MUSIC_START, 0.0)
+            check(f"{'Shift+' if shift else ''}{key}: {before:.2f} -> {expected:.2f} s, the music along",
+                  abs(after - expected) < 0.002 and abs(music["position"] - expected_music) < 0.002,
+                  f"{after:.3f} s, music at {music['position']:.3f} s")
+        browser.key(" ", "Space", 32, " ")
+        browser.wait_for(f"!{SHOWN}.paused", 10, "playing after Space")
+
+        # Volume: m mutes and unmutes; the slider sets the gain.
+        browser.key("m", "KeyM", 77, "m")
+        muted = browser.evaluate(MUSIC)["gain"]
+        browser.key("m", "KeyM", 77, "m")
+        unmuted = browser.evaluate(MUSIC)["gain"]
+        check("m mutes and unmutes", muted == 0 and unmuted == 1, f"{muted}, {unmuted}")
+        browser.click(*centre(browser, "#mute"))
+        by_button = browser.evaluate(MUSIC)["gain"]
+        browser.click(*centre(browser, "#mute"))
+        x, y, w, h = box(browser, "#volume")
+        browser.click(x + 0.5 * w, y + h / 2)
+        by_slider = browser.evaluate(MUSIC)["gain"]
+        check("mute button and volume slider", by_button == 0 and 0.3 < by_slider < 0.7, f"{by_button}, {by_slider}")
+
+        # Fullscreen: f toggles from the key's own handler; Escape only leaves it; q does nothing.
+        browser.key("f", "KeyF", 70, "f")
+        entered = browser.wait_for(f"{SHOWN}.fullscreen", 5, "fullscreen after f")
+        browser.key("Escape", "Escape", 27)
+        browser.wait_for(f"!{SHOWN}.fullscreen", 5, "out of fullscreen after Escape")
+        shown = browser.evaluate(SHOWN)
+        check("f enters fullscreen; Escape leaves it and the demo plays on",
+              entered and shown["state"] == "playing" and not shown["paused"] and advancing(browser))
+        browser.key("q", "KeyQ", 81, "q")
+        time.sleep(0.3)
+        shown = browser.evaluate(SHOWN)
+        check("q does nothing", shown["state"] == "playing" and advancing(browser), shown["state"])
+        browser.move(400, 300)
+        browser.click(*centre(browser, "#fullscreen"))
+        by_button = browser.wait_for(f"{SHOWN}.fullscreen", 5, "fullscreen after the button")
+        browser.move(400, 300)
+        browser.click(*centre(browser, "#fullscreen"))
+        browser.wait_for(f"!{SHOWN}.fullscreen", 5, "out of fullscreen after the button")
+        browser.click(400, 200, count=2)
+        by_double_click = browser.wait_for(f"{SHOWN}.fullscreen", 5, "fullscreen after a double-click")
+        browser.click(400, 200, count=2)
+        browser.wait_for(f"!{SHOWN}.fullscreen", 5, "out of fullscreen after a double-click")
+        check("the fullscreen button and a double-click toggle fullscreen", by_button and by_double_click)
+
+        # A smaller window: a smaller render size, the player box's.
+        before = browser.evaluate(SHOWN)["canvas"]
+        browser.call("Browser.setWindowBounds", session=False, windowId=browser.window,
+                     bounds={"width": 560, "height": 420})
+        browser.wait_for(f"{SHOWN}.canvas[0] !== {before[0]}", 10, "a new render size")
+        time.sleep(0.5)
+        after = browser.evaluate(SHOWN)["canvas"]
+        player = box(browser, "#player")
+        check("a resize changes the render size to the player box's",
+              after == [round(player[2]), round(player[3])] and after[0] < before[0] and advancing(browser),
+              f"{before} -> {after}")
+
+        # The end: "The end" and a replay button; replay plays from the start.
+        x, y, w, h = box(browser, "#seek")
+        browser.move(x + w / 2, y + h / 2)
+        browser.click(x + 0.995 * w, y + h / 2)
+        browser.wait_for(f"{SHOWN}.state === 'ended'", 20, "the end")
+        shown = browser.evaluate(SHOWN)
+        music = browser.evaluate(MUSIC)
+        check("the end: \"The end\", the music stopped", shown["overlay"] == "The end" and
+              (music["position"] is None or not music["playing"]), f"{shown['overlay']!r}, {music}")
+        browser.click(*centre(browser, "#replay"))
+        browser.wait_for(f"{SHOWN}.state === 'playing'", 10, "playing after replay")
+        shown = browser.evaluate(SHOWN)
+        check("replay plays from the start", shown["t"] < 3 and not shown["overlay"] and advancing(browser),
+              shown["time"])
+except DevToolsError as error:
+    check("the page answered", False, error)
+
+sys.exit(1 if failures else 0)
