@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# The web build against the native player: out/web built from a small data
-# folder (the demo's documents and stubs, no music) is served on 127.0.0.1,
-# headless Chromium (WebGL 2 on SwiftShader) screenshots ?t=T&size=WxH, and
-# each screenshot is compared with `demoplayer --frame T --size WxH` from the
-# same documents. They must agree within the tolerance below (two different
-# rasterisers: llvmpipe and SwiftShader); the native frame with the glow
-# switched off in the blend stub must not, so a lost post-process fails.
+# The web build against the native player: out/web built from the demo's
+# documents, stubs and music is served on 127.0.0.1, headless Chromium (WebGL 2
+# on SwiftShader) screenshots ?t=T&size=WxH, and each screenshot is compared
+# with `demoplayer --frame T --size WxH` from the same documents. They must
+# agree within the tolerance below (two different rasterisers: llvmpipe and
+# SwiftShader); the native frame with the glow switched off in the blend stub
+# must not, so a lost post-process fails. Then the page as a player, in a
+# headed Chromium under Xvfb (tests/web-player-check.py: controls, keys,
+# fullscreen, the end and replay, resizing).
 # usage: tests/web-page-check.sh BUILD_DIR   (exit 77: no em++ or chromium)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -33,6 +35,7 @@ mkdir -p "$scratch/data" "$scratch/data-noglow"
 cp "$root"/data/*.grf "$scratch/data/"
 cp -r "$root/data/engine" "$scratch/data/"
 cp -r "$scratch/data/." "$scratch/data-noglow/"
+cp "$root"/data/*.mp3 "$scratch/data/"
 sed -i 's/sharp + glow \* 0\.85/sharp + glow * 0.0/' "$scratch/data-noglow/engine/postproc-gaussianblur-blend.shader"
 grep -q 'glow \* 0\.0' "$scratch/data-noglow/engine/postproc-gaussianblur-blend.shader"
 
@@ -88,4 +91,10 @@ for case in "8.0 320x180" "16.0 320x180" "40.0 320x180"; do
   fi
   echo "t=$t $size: web vs native: $web; vs native with the glow off: $off; $verdict"
 done
+if command -v xvfb-run >/dev/null; then
+  xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$root/tests/web-player-check.py" \
+    "http://127.0.0.1:$port/index.html?start=9" "$scratch" || failures=$((failures + 1))
+else
+  echo "the page as a player: xvfb-run is not installed (tools/install-deps.sh --tests): not checked"
+fi
 [ "$failures" -eq 0 ]

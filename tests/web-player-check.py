@@ -107,11 +107,13 @@ try:
               f"canvas {shown['canvas']}, box {player[2]}x{player[3]}")
 
         browser.click(*centre(browser, "#overlay"))
-        browser.wait_for(f"{SHOWN}.state === 'playing' && {SHOWN}.t > 0.5", 30, "playing after the click")
+        # ?start=9: the music starts a second in, and its start is measured.
+        browser.wait_for(f"{SHOWN}.state === 'playing' && {SHOWN}.t > 9.3", 30, "playing after the click")
         shown = browser.evaluate(SHOWN)
         check("the click starts the demo", not shown["overlay"] and advancing(browser), shown["time"])
+        browser.wait_for(f"{MUSIC}.playing && {SHOWN}.t > 10.3", 30, "the music")
         check("the tab title shows scene and time",
-              re.fullmatch(r"demoplayer - megtolt - \d+\.\d s( - [0-9.]+ fps)?", shown["title"]) is not None,
+              re.fullmatch(r"demoplayer - megtolt - 9\.\d s( - [0-9.]+ fps)?", shown["title"]) is not None,
               shown["title"])
 
         # The controls hide after a few seconds without movement and show on a move.
@@ -229,6 +231,13 @@ try:
         music = browser.evaluate(MUSIC)
         check("the end: \"The end\", the music stopped", shown["overlay"] == "The end" and
               (music["position"] is None or not music["playing"]), f"{shown['overlay']!r}, {music}")
+        # The --stats report on the console, with the music's start measured from the output timestamp.
+        report = [" ".join(str(a.get("value", "")) for a in e["params"]["args"]) for e in browser.events
+                  if e.get("method") == "Runtime.consoleAPICalled"]
+        music_line = next((line for line in report if line.startswith("music: ")), "")
+        offset = re.search(r"offset ([-+][0-9.]+) ms", music_line)
+        check("the console's report gives the music's offset", offset is not None and
+              abs(float(offset.group(1))) < 500, music_line or report[-3:])
         browser.click(*centre(browser, "#replay"))
         browser.wait_for(f"{SHOWN}.state === 'playing'", 10, "playing after replay")
         shown = browser.evaluate(SHOWN)
