@@ -4,6 +4,7 @@
 
 #include "base/Logger.h"
 #include "drawing/DrawingAPI.h"
+#include "loader/UnloadDocument.h"
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
@@ -128,6 +129,18 @@ void Session::SetRenderSize(int renderWidth, int renderHeight) {
   DestroyPresentation();
   outputFramebuffer = 0;
   ChooseOutput();
+}
+
+void Session::RestartGraphics() {
+  // Deleting the lost objects' names reaches no GL object: each is gone already.
+  for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
+  timeline = Timeline();
+  DestroyPresentation();
+  renderTarget.reset();
+  ShutdownGraphics();
+  outputFramebuffer = 0;
+  loadSteps = 0;
+  StartGraphics();
 }
 
 void Session::RenderFrame(float t) {

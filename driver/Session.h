@@ -50,6 +50,11 @@ class Session {
   // output the window when it is that size, else the presentation
   // framebuffer, scaled when presented.
   void SetRenderSize(int renderWidth, int renderHeight);
+  // After the GL context was lost and given back (in a browser): every GPU
+  // object is gone. Takes the documents and graphics down and starts
+  // graphics again; LoadNext then loads the stubs, post-processing, render
+  // target and documents anew from the data folder, at the same render size.
+  void RestartGraphics();
   // Reads the output framebuffer (RGBA8, bottom row first) into pixels.
   void ReadPixels(uint8_t* pixels);
   // The loading bar's last part, after Load: done of total entries warmed up.

@@ -406,6 +406,35 @@ TEST(FrameLoopKeys, PauseHoldsPictureAndMusicAndResumesBothFromTheHeldTime) {
   EXPECT_FLOAT_EQ(early.loop->lastTime, 10.0f);
 }
 
+// A page's play button and seek bar call the loop between frames; at the
+// end the page holds it paused, and a seek from there plays on from the new
+// time.
+TEST(FrameLoopKeys, PlayButtonAndSeekBarBetweenFramesActAsTheKeysDo) {
+  LoopFixture f;
+  f.FrameAt(12000);
+  f.audio.calls.clear();
+  f.clock.now = 5000 + 12500;
+  f.loop->SetPaused(true);
+  f.loop->SetPaused(true);  // already paused: nothing more
+  EXPECT_TRUE(f.loop->paused);
+  EXPECT_EQ(f.audio.calls, std::vector<std::string>{"Pause 7"});
+  ASSERT_TRUE(f.FrameAt(30000));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 12.5f);
+
+  f.audio.calls.clear();
+  f.loop->SeekTo(20.0f);  // paused: the held time and the music move, silent
+  ASSERT_TRUE(f.FrameAt(31000));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 20.0f);
+  EXPECT_TRUE(f.loop->paused);
+  f.loop->SetPaused(false);
+  f.loop->SetPaused(false);
+  EXPECT_FALSE(f.loop->paused);
+  EXPECT_EQ(f.audio.calls,
+            (std::vector<std::string>{"Pause 7", MusicAt(7, 10.0), "Pause 7", MusicAt(7, 10.0), "Play 7"}));
+  ASSERT_TRUE(f.FrameAt(32000));
+  EXPECT_FLOAT_EQ(f.loop->lastTime, 21.0f);
+}
+
 struct SeekCase {
   const char* name;
   uint32_t at;  // milliseconds of demo time when the key is seen

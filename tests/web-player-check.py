@@ -3,17 +3,24 @@ driven through the DevTools protocol: loading shows one indicator and asks
 for the click only when loaded; the click starts the demo; each control and
 key changes what the page shows and where the music is; Escape in
 fullscreen only leaves fullscreen; the end offers a replay; a resize changes
-the render size. Prints a line per check and exits 1 when any failed.
-usage: python3 tests/web-player-check.py URL SCRATCH_DIR
+the render size; a lost WebGL context pauses under a message, and once
+restored the page draws the frame it held, as `demoplayer --frame` draws it
+(PLAYER and DATA: the native player and the data folder the page was built
+from). Prints a line per check and exits 1 when any failed.
+usage: python3 tests/web-player-check.py URL SCRATCH_DIR PLAYER DATA
 """
+import os
 import re
+import subprocess
 import sys
 import time
 
-sys.path.insert(0, __file__.rsplit("/", 1)[0] + "/support")
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "support"))
 from devtools import Chromium, DevToolsError  # noqa: E402
 
-url, scratch = sys.argv[1], sys.argv[2]
+url, scratch, player_program, data = sys.argv[1:5]
+support = os.path.join(os.path.dirname(os.path.abspath(__file__)), "support")
+MAX_BLOCKS = float(os.environ.get("MAX_BLOCKS", "3.0"))  # as tests/web-page-check.sh
 failures = 0
 
 
@@ -221,6 +228,38 @@ try:
         check("a resize changes the render size to the player box's",
               after == [round(player[2]), round(player[3])] and after[0] < before[0] and advancing(browser),
               f"{before} -> {after}")
+
+        # A lost context: a message and a pause; restored, the same frame again, and playing on.
+        browser.key(" ", "Space", 32, " ")
+        browser.wait_for(f"{SHOWN}.paused", 10, "paused by Space")
+        held = demo_time(browser)
+        browser.evaluate("window.loseContext = document.getElementById('canvas').getContext('webgl2')"
+                         ".getExtension('WEBGL_lose_context'); window.loseContext.loseContext(); true")
+        browser.wait_for(f"{SHOWN}.contextLost", 10, "the context lost")
+        time.sleep(0.5)
+        shown = browser.evaluate(SHOWN)
+        check("a lost context: a message, the demo held", shown["overlay"].startswith("The graphics device was lost")
+              and shown["paused"] and demo_time(browser) == held, shown["overlay"])
+        browser.evaluate("window.loseContext.restoreContext(); true")
+        browser.wait_for(f"!{SHOWN}.contextLost", 120, "the context back")
+        moved_to(browser, held)
+        time.sleep(1.0)  # a few frames at the held time
+        browser.evaluate("document.getElementById('controls').style.visibility = 'hidden'; true")
+        time.sleep(0.3)
+        width, height = browser.evaluate(SHOWN)["canvas"]
+        web_png, native_png = os.path.join(scratch, "restored.png"), os.path.join(scratch, "restored-native.png")
+        with open(web_png, "wb") as out:
+            out.write(browser.screenshot({"x": 0, "y": 0, "width": width, "height": height}))
+        browser.evaluate("document.getElementById('controls').style.visibility = ''; true")
+        subprocess.run([player_program, "--data", data, "--frame", repr(held), "--size", f"{width}x{height}",
+                        "--out", native_png], check=True, stdout=subprocess.DEVNULL)
+        difference = subprocess.run([sys.executable, os.path.join(support, "png_difference.py"), web_png, native_png],
+                                    capture_output=True, text=True).stdout.strip()
+        blocks = float(difference.split()[3]) if difference else 999.0
+        check(f"restored: the frame at {held:.3f} s as natively", blocks <= MAX_BLOCKS and demo_time(browser) == held,
+              difference)
+        browser.key(" ", "Space", 32, " ")
+        check("restored: playing on", advancing(browser))
 
         # The end: "The end" and a replay button; replay plays from the start.
         x, y, w, h = box(browser, "#seek")

@@ -11,6 +11,10 @@
 // from there plays again. Without ?size= the render size follows the player
 // box on screen in device pixels, within the pixels of the ladder size the
 // device keeps up at (measured after the warm-up, as natively).
+//
+// When the browser takes the WebGL context away the demo pauses under a
+// message; when it gives it back, everything is loaded again behind the
+// loading bar (the GPU objects are gone) and the demo goes on where it was.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -108,7 +112,7 @@ class WebPlayer {
   }
 
  private:
-  enum class Stage { Loading, WarmingUp, WaitingForClick, Playing, Ended };
+  enum class Stage { Loading, WarmingUp, WaitingForClick, Playing, Ended, ContextLost };
 
   void RunFrames() {
     emscripten_request_animation_frame_loop([](double, void* self) -> EM_BOOL {
@@ -116,19 +120,51 @@ class WebPlayer {
     }, this);
   }
 
+  // The context is gone: pause (once) under a message, and draw nothing.
+  void LoseContext() {
+    if (stage == Stage::ContextLost) return;
+    stageBeforeLoss = stage;
+    playAfterRestore = stage == Stage::Playing && !loop->paused;
+    if (playAfterRestore) loop->SetPaused(true);
+    stage = Stage::ContextLost;
+    ShowPageContextLost(true);
+  }
+
+  // The context is back, empty: load everything again, then go on from the
+  // stage the loss interrupted (lost and restored between two frames: the
+  // stage it is in).
+  void RestoreContext() {
+    if (stage == Stage::ContextLost) stage = stageBeforeLoss;
+    restoring = loop != nullptr;
+    session.RestartGraphics();
+    warmedUp = 0;
+    resumeStage = stage;
+    stage = Stage::Loading;
+    session.ShowLoadProgress();
+  }
+
   // One animation frame; false once the demo has ended.
   bool Step() {
+    if (canvas->ContextLost()) {
+      LoseContext();
+      return true;  // frames go on, to see the restore
+    }
+    if (canvas->TakeContextRestored()) RestoreContext();
     if (stage == Stage::Loading) {
       if (!session.LoadDone()) {
         session.LoadNext();
         session.ShowLoadProgress();
         return true;
       }
-      loop = std::make_unique<FrameLoop>(
-          session.timeline, *session.window, clock, audio, music,
-          FrameLoop::Output{session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-      stats = std::make_unique<FrameStats>(session.timeline.entries.size());
-      loop->stats = stats.get();
+      const FrameLoop::Output output{session.renderTarget.get(), session.outputFramebuffer, session.width,
+                                     session.height};
+      if (loop) {
+        loop->SetOutput(output);
+      } else {
+        loop = std::make_unique<FrameLoop>(session.timeline, *session.window, clock, audio, music, output);
+        stats = std::make_unique<FrameStats>(session.timeline.entries.size());
+        loop->stats = stats.get();
+      }
       stage = Stage::WarmingUp;
     }
     if (stage == Stage::WarmingUp) {
@@ -138,6 +174,7 @@ class WebPlayer {
         session.ShowWarmUpProgress(warmedUp, total);
         return true;
       }
+      if (restoring) return Resume();
       if (parameters.width == 0) {
         const RenderSize own{session.width, session.height};
         const RenderSize fitted = FitRenderSizeToDevice(session, *loop, "?size=WxH");
@@ -166,6 +203,22 @@ class WebPlayer {
     }
     Finish();
     return false;
+  }
+
+  // After a restore: back where the loss found the demo.
+  bool Resume() {
+    restoring = false;
+    ShowPageContextLost(false);
+    stage = resumeStage;
+    if (stage == Stage::Loading || stage == Stage::WarmingUp) stage = Stage::WaitingForClick;
+    if (stage == Stage::WaitingForClick) MarkPageReady();  // "Click to start" again, where needed
+    if (stage == Stage::Ended) {
+      ShowPageEnded();
+      return false;
+    }
+    if (stage == Stage::Playing && playAfterRestore) loop->SetPaused(false);
+    playAfterRestore = false;
+    return true;
   }
 
   // Without ?size=: the render size follows the player box (at once when
@@ -208,6 +261,9 @@ class WebPlayer {
   Stage stage = Stage::Loading;
   size_t warmedUp = 0;
   long maxPixels = 0;  // the device's limit (0: none found)
+  // Across a lost context: where the demo was, and whether it played.
+  Stage stageBeforeLoss = Stage::Loading, resumeStage = Stage::Loading;
+  bool playAfterRestore = false, restoring = false;
 };
 
 // The page lives as long as the player; it is never torn down.

@@ -1,5 +1,6 @@
 #include "platform/web/CanvasWindow.h"
 
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
 #include <iterator>
@@ -7,6 +8,15 @@
 namespace {
 
 const char* const Canvas = "#canvas";
+
+// A restored context starts without the extensions Emscripten enabled when it
+// made the context (the float colour targets among them).
+EM_JS(void, CanvasEnableExtensions, (int handle), {
+  var context = GL.contexts[handle];
+  if (!context) return;
+  context.initExtensionsDone = false;
+  GL.initExtensions(context);
+});
 
 }  // namespace
 
@@ -32,6 +42,20 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int renderWidth, int renderHe
     return nullptr;
   }
   emscripten_webgl_make_context_current(window->context);
+  // Returning true lets the browser restore the context later.
+  emscripten_set_webglcontextlost_callback(Canvas, window.get(), EM_TRUE,
+                                           [](int, const void*, void* self) -> EM_BOOL {
+                                             static_cast<CanvasWindow*>(self)->contextLost = true;
+                                             return EM_TRUE;
+                                           });
+  emscripten_set_webglcontextrestored_callback(Canvas, window.get(), EM_TRUE,
+                                               [](int, const void*, void* self) -> EM_BOOL {
+                                                 auto* window = static_cast<CanvasWindow*>(self);
+                                                 CanvasEnableExtensions(window->context);
+                                                 window->contextLost = false;
+                                                 window->contextRestored = true;
+                                                 return EM_TRUE;
+                                               });
   // Keys go to the page, wherever the focus is.
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, window.get(), EM_TRUE,
                                   [](int type, const EmscriptenKeyboardEvent* event, void* self) -> EM_BOOL {
@@ -42,6 +66,8 @@ std::unique_ptr<CanvasWindow> CanvasWindow::Create(int renderWidth, int renderHe
 
 CanvasWindow::~CanvasWindow() {
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+  emscripten_set_webglcontextlost_callback(Canvas, nullptr, EM_TRUE, nullptr);
+  emscripten_set_webglcontextrestored_callback(Canvas, nullptr, EM_TRUE, nullptr);
   if (context > 0) emscripten_webgl_destroy_context(context);
 }
 
@@ -58,6 +84,12 @@ int CanvasWindow::KeyDown(int, const void* data, void* self) {
 }
 
 bool CanvasWindow::TakeKeyPress(KeyPress& press) { return ::TakeKeyPress(input, press); }
+
+bool CanvasWindow::TakeContextRestored() {
+  const bool restored = contextRestored;
+  contextRestored = false;
+  return restored;
+}
 
 void CanvasWindow::Resize(int renderWidth, int renderHeight) {
   width = renderWidth;

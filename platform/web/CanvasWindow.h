@@ -11,6 +11,12 @@
 // nothing, and f toggles fullscreen inside the key's own handler, since the
 // browser grants fullscreen only from a gesture.
 //
+// The browser may take the WebGL context away (a GPU reset, a mobile device
+// under memory pressure): ContextLost is then true, nothing drawn shows, and
+// every GL object is gone for good. When the browser gives the context back,
+// its extensions are enabled again and TakeContextRestored says so once; the
+// owner then makes every GL object anew.
+//
 // Ownership: the creator owns the window; destroying it deletes the context.
 #pragma once
 
@@ -43,12 +49,15 @@ class CanvasWindow final : public DisplayWindow {
   void Resize(int renderWidth, int renderHeight);
   // Drops the key presses not taken yet (keys pressed while nothing played).
   void ForgetKeys() { input.keyCount = 0; }
+  bool ContextLost() const { return contextLost; }
+  bool TakeContextRestored();
 
  private:
   CanvasWindow() = default;
   static int KeyDown(int type, const void* event, void* window);
 
   int context = 0;  // EMSCRIPTEN_WEBGL_CONTEXT_HANDLE
+  bool contextLost = false, contextRestored = false;
   int width = 0, height = 0;
   WindowInputState input;
 };
