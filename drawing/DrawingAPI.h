@@ -113,6 +113,21 @@ class DrawingAPI {
   // bound framebuffer is then unspecified, as after BlitFramebuffer.
   virtual void PresentFramebuffer(uint32_t source, int32_t sourceWidth, int32_t sourceHeight, int32_t windowWidth,
                                   int32_t windowHeight) = 0;
+
+  // GPU timing. A timer query measures the device time of the commands given
+  // between BeginTimerQuery and EndTimerQuery (one query open at a time); its
+  // result comes later, and asking for it never waits. A device without timer
+  // queries keeps these defaults: CreateTimerQuery makes none (0).
+  enum class TimerResult { Pending, Ready };
+  virtual uint32_t CreateTimerQuery() { return 0; }
+  virtual void DestroyTimerQuery(uint32_t) {}
+  virtual void BeginTimerQuery(uint32_t) {}
+  virtual void EndTimerQuery() {}
+  // Ready with the nanoseconds, or Pending: ask again in a later frame.
+  virtual TimerResult ReadTimerQuery(uint32_t, uint64_t&) { return TimerResult::Pending; }
+  // True when the device's clock was disturbed (a power change, a context
+  // switch) since the last call: results read since then are meaningless.
+  virtual bool TimingDisturbed() { return false; }
 };
 
 // The drawing object; nullptr until graphics start-up.

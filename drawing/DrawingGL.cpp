@@ -460,3 +460,51 @@ void DrawingGL::ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, 
 }
 
 void DrawingGL::Finish() { glFinish(); }
+
+// ---- Timer queries -----------------------------------------------------------
+
+namespace {
+// GL_TIME_ELAPSED and GL_GPU_DISJOINT_EXT by value: the ES 3.0 header the
+// browser build uses has neither.
+constexpr GLenum TimeElapsed = 0x88BF;
+constexpr GLenum GpuDisjoint = 0x8FBB;
+}  // namespace
+
+uint32_t DrawingGL::CreateTimerQuery() {
+  if (timerQueries == TimerQueries::None) return 0;
+  GLuint query = 0;
+  glGenQueries(1, &query);
+  return query;
+}
+
+void DrawingGL::DestroyTimerQuery(uint32_t query) {
+  if (query) glDeleteQueries(1, &query);
+}
+
+void DrawingGL::BeginTimerQuery(uint32_t query) {
+  if (query) glBeginQuery(TimeElapsed, query);
+}
+
+void DrawingGL::EndTimerQuery() {
+  if (timerQueries != TimerQueries::None) glEndQuery(TimeElapsed);
+}
+
+DrawingAPI::TimerResult DrawingGL::ReadTimerQuery(uint32_t query, uint64_t& nanoseconds) {
+  if (!query) return TimerResult::Pending;
+  GLuint available = 0;
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT_AVAILABLE, &available);
+  if (!available) return TimerResult::Pending;
+  // 32 bits of nanoseconds: over 4 s, far beyond any part of a frame, and
+  // the one width ES 3.0 reads.
+  GLuint elapsed = 0;
+  glGetQueryObjectuiv(query, GL_QUERY_RESULT, &elapsed);
+  nanoseconds = elapsed;
+  return TimerResult::Ready;
+}
+
+bool DrawingGL::TimingDisturbed() {
+  if (timerQueries != TimerQueries::Disjoint) return false;
+  GLint disjoint = 0;
+  glGetIntegerv(GpuDisjoint, &disjoint);
+  return disjoint != 0;
+}

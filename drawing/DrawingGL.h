@@ -12,7 +12,7 @@
 // backend's format and filter.
 //
 // Sections: state | programs | buffers and attributes | draws | textures |
-// framebuffers | viewport, render state and clear.
+// framebuffers | viewport, render state and clear | timer queries.
 #pragma once
 
 #include <array>
@@ -69,6 +69,13 @@ class DrawingGL : public DrawingAPI {
   void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) override;
   void Finish() override;
 
+  uint32_t CreateTimerQuery() override;
+  void DestroyTimerQuery(uint32_t query) override;
+  void BeginTimerQuery(uint32_t query) override;
+  void EndTimerQuery() override;
+  TimerResult ReadTimerQuery(uint32_t query, uint64_t& nanoseconds) override;
+  bool TimingDisturbed() override;
+
  protected:
   DrawingGL() { boundTextures2D.fill(Unset); }
 
@@ -88,6 +95,12 @@ class DrawingGL : public DrawingAPI {
   // left undefined).
   virtual bool RenderTargetImageFormat(int32_t format, ImageFormat& image) const = 0;
   virtual GLint RenderTargetFilter(int32_t format) const = 0;
+
+  // Which timer queries the device has: GL_TIME_ELAPSED in the core (OpenGL
+  // 4.5) or through EXT_disjoint_timer_query(_webgl2), which can report a
+  // disturbed clock; none leaves timing off.
+  enum class TimerQueries { None, Core, Disjoint };
+  TimerQueries timerQueries = TimerQueries::None;
 
   // The state cache. Read and draw framebuffers are one binding to
   // SetFramebuffer; a backend that binds them apart (for a blit) keeps both.

@@ -82,6 +82,8 @@ DrawingGLES::DrawingGLES() {
   const bool floatRenderable = HasExtension("EXT_color_buffer_float");
   const bool halfRenderable = floatRenderable || HasExtension("EXT_color_buffer_half_float");
   const bool floatFilterable = HasExtension("OES_texture_float_linear");
+  if (HasExtension("EXT_disjoint_timer_query_webgl2") || HasExtension("EXT_disjoint_timer_query"))
+    timerQueries = TimerQueries::Disjoint;
   support[RGBA8] = {true, true, true};
   support[RGBA16F] = {true, halfRenderable, halfRenderable};
   support[RGBA16] = support[RGBA16F];

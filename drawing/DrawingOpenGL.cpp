@@ -72,6 +72,7 @@ DrawingOpenGL::DrawingOpenGL() {
     glGetIntegerv(GL_MAX_DEPTH_TEXTURE_SAMPLES, &depthSamples);
     if (colorSamples > 0) multisampleCount = std::min(multisampleCount, colorSamples);
     if (depthSamples > 0) multisampleCount = std::min(multisampleCount, depthSamples);
+    if (GLEW_VERSION_3_3 || GLEW_ARB_timer_query) timerQueries = TimerQueries::Core;
     PrepareContext();
   }
   glEnable(GL_MULTISAMPLE);

@@ -6,6 +6,7 @@
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
 #include "nodes/SlotCopy.h"
+#include "render/PassTimer.h"
 
 Drawable::Drawable()
     : Node(NodeType::Drawable),
@@ -101,8 +102,10 @@ void Drawable::RenderWith(const GlobalUniforms& local, int32_t primitive) {
     pass->Evaluate();
     uint32_t count = InstanceCount(instances.Read());
     if (pass->IsReady() && buffer && count > 0) {
+      if (gPassTimer) gPassTimer->Begin(pass->GetName().c_str());
       pass->Apply(local);
       buffer->Render(pass->GetAttributes(), count, primitive);
+      if (gPassTimer) gPassTimer->End();
     }
   }
 

@@ -5,6 +5,7 @@
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
 #include "drawing/VertexBuffer.h"
+#include "render/PassTimer.h"
 #include "shaders/StubLibrary.h"
 
 PostProcessor* gPostProcessor = nullptr;
@@ -82,6 +83,7 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
 
   uint32_t source = renderTarget.sceneFramebuffer;
   Texture* sharp = renderTarget.colorTexture;
+  if (gPassTimer) gPassTimer->Begin(PassTimer::Downsampling);
   if (renderTarget.resolveFramebuffer) {
     gDrawing->BlitFramebuffer(source, renderTarget.resolveFramebuffer, w, h, w, h);
     source = renderTarget.resolveFramebuffer;
@@ -99,6 +101,7 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
     height >>= 1;
     t = 1 - t;
   }
+  if (gPassTimer) gPassTimer->End();
   int32_t blurWidth = sourceWidth, blurHeight = sourceHeight;
 
   // Stubs are written against these two values, for full-size blur textures
@@ -107,6 +110,7 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
   globals.gPPGaussPixelSize = vec2{1.0f / size.x, 1.0f / size.y};
   globals.gGBufferSourceA = sharp;
 
+  if (gPassTimer) gPassTimer->Begin(PassTimer::Blur);
   for (int k = 0; k < 20; ++k) {
     gDrawing->SetFramebuffer(renderTarget.blurFramebuffers[t]);
     t = 1 - t;
@@ -120,9 +124,14 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
     }
     DrawQuad(pass, globals);
   }
+  if (gPassTimer) {
+    gPassTimer->End();
+    gPassTimer->Begin(PassTimer::Blend);
+  }
 
   gDrawing->SetFramebuffer(renderTarget.outputFramebuffer);
   gDrawing->SetViewport(0, 0, w, h, 0, 1);
   globals.gPPGauss = renderTarget.blurTextures[1 - t];
   DrawQuad(blend, globals);
+  if (gPassTimer) gPassTimer->End();
 }

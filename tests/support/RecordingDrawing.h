@@ -191,6 +191,30 @@ class RecordingDrawing : public DrawingAPI {
     Record("PresentFramebuffer", {source, sourceWidth, sourceHeight, windowWidth, windowHeight});
   }
 
+  // Timer queries: each reads as ready with timerNanoseconds once asked for.
+  uint64_t timerNanoseconds = 1000;
+  uint32_t CreateTimerQuery() override {
+    uint32_t handle = NewHandle();
+    liveObjects.insert(handle);
+    Record("CreateTimerQuery", {handle});
+    return handle;
+  }
+  void DestroyTimerQuery(uint32_t query) override {
+    liveObjects.erase(query);
+    Record("DestroyTimerQuery", {query});
+  }
+  void BeginTimerQuery(uint32_t query) override { Record("BeginTimerQuery", {query}); }
+  void EndTimerQuery() override { Record("EndTimerQuery", {}); }
+  TimerResult ReadTimerQuery(uint32_t query, uint64_t& nanoseconds) override {
+    Record("ReadTimerQuery", {query});
+    nanoseconds = timerNanoseconds;
+    return TimerResult::Ready;
+  }
+  bool TimingDisturbed() override {
+    Record("TimingDisturbed", {});
+    return false;
+  }
+
  private:
   uint32_t lastHandle = 0;
 
