@@ -24,6 +24,13 @@
 // Frame/<entry> renders frames of one timeline entry with the demo time
 // advancing 1/60 s per frame; items_per_second is frames per second.
 //
+// FrameGpuTiming/<entry> is what --stats's GPU timing costs a frame: rounds
+// of frames without and with the timer queries (as the frame loop makes them,
+// results read back frames later), alternating which goes first, each frame
+// finished; the counters give the ratio with / without as the min and median
+// of the rounds (timedRatioMin, timedRatioMedian) and the frames' median
+// milliseconds of each.
+//
 // With STARTUP_TRACE=FILE in the environment, the GL work from the engine's
 // start-up to the end of the first frame is written to FILE for
 // BareStartupBench, the bare-GL reference (see StartupTrace.h).
@@ -31,6 +38,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -38,10 +46,13 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "StartupTiming.h"
 #include "StartupTrace.h"
 #include "driver/Session.h"
+#include "drawing/DrawingAPI.h"
+#include "render/PassTimer.h"
 #include "render/RenderTarget.h"
 
 extern "C" GLenum __real_glewInit();
@@ -209,6 +220,68 @@ void Frame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(Frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+void FrameGpuTiming(benchmark::State& state) {
+  if (!session && !Start(nullptr)) {
+    state.SkipWithError("no session");
+    return;
+  }
+  const float starts[3] = {1.0f, 11.0f, 19.0f};
+  const float t0 = starts[state.range(0)];
+  const int rounds = getenv("GPU_TIMING_ROUNDS") ? std::atoi(getenv("GPU_TIMING_ROUNDS")) : 15;
+  constexpr int FramesPerRun = 8;
+  PassTimer timer(*gDrawing);
+  if (!timer.Available()) {
+    state.SkipWithError("the device has no timer queries");
+    return;
+  }
+  PassTimer::FrameTimes times;
+  uint64_t number = 0;
+  int frame = 0;
+  // Milliseconds of one run of frames, timed or not.
+  auto run = [&](bool timed) {
+    double total = 0;
+    for (int i = 0; i < FramesPerRun; ++i) {
+      const Clock::time_point began = Clock::now();
+      if (timed) {
+        timer.BeginFrame(number++);
+        gPassTimer = &timer;
+      }
+      session->RenderFrame(t0 + float(frame++ % 300) / 60.0f);
+      gPassTimer = nullptr;
+      if (timed) {
+        timer.EndFrame();
+        while (timer.TakeFinished(times)) benchmark::DoNotOptimize(times.count);
+      }
+      glFinish();
+      total += MillisecondsSince(began);
+    }
+    return total / FramesPerRun;
+  };
+  run(false);  // settle
+  run(true);
+  std::vector<double> ratios, plain, timed;
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      const bool timedFirst = round % 2 == 1;
+      const double first = run(timedFirst), second = run(!timedFirst);
+      const double withTimer = timedFirst ? first : second, without = timedFirst ? second : first;
+      plain.push_back(without);
+      timed.push_back(withTimer);
+      ratios.push_back(withTimer / without);
+    }
+  }
+  auto median = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  state.counters["timedRatioMin"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["timedRatioMedian"] = median(ratios);
+  state.counters["plainMs"] = median(plain);
+  state.counters["timedMs"] = median(timed);
+  state.counters["dropped"] = double(timer.Dropped());
+}
+BENCHMARK(FrameGpuTiming)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

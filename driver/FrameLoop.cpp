@@ -100,6 +100,7 @@ float FrameLoop::Now() { return paused ? pausedAt : ElapsedSeconds(clock.Millise
 
 void FrameLoop::SeekTo(float t) {
   t = std::clamp(t, 0.0f, timeline.total);
+  marks |= FrameStats::Seeked;
   audio.Pause(music);  // silent before the music's start, and while paused
   if (!PositionMusic(t)) {
     // The stream played to its end and freed itself: open a fresh one.
@@ -120,6 +121,7 @@ void FrameLoop::SeekTo(float t) {
 }
 
 void FrameLoop::TogglePause(float t) {
+  marks |= FrameStats::PauseToggled;
   if (!paused) {
     paused = true;
     pausedAt = t;
@@ -194,6 +196,7 @@ bool FrameLoop::Frame() {
       audio.FreeStream(music);
       music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
       Start(0);
+      marks |= FrameStats::Seeked;
       return Frame();
     }
   }
@@ -205,7 +208,19 @@ bool FrameLoop::Frame() {
     gDrawing->Clear(true, true, 0);
   }
   lastEntry = timeline.Select(t);
+  if (stats) {
+    const uint64_t number = stats->BeginFrame(t, lastEntry, marks | (paused ? FrameStats::Paused : 0));
+    if (passTimer) passTimer->BeginFrame(number);
+  }
+  marks = 0;
+  gPassTimer = stats ? passTimer : nullptr;
   timeline.RenderEntry(timeline.entries[lastEntry], t, output.renderTarget);
+  gPassTimer = nullptr;
+  if (stats && passTimer) {
+    passTimer->EndFrame();
+    while (passTimer->TakeFinished(gpuTimes)) stats->AddGpu(gpuTimes);
+    stats->gpuDropped = passTimer->Dropped();
+  }
   if (hooks) hooks->AfterDraw(t);
   // Presenting blits into the window by name; with the window's framebuffer
   // bound as well, Mesa checks the window's size at the blit and follows a

@@ -66,6 +66,9 @@ class FrameLoop {
   bool loop = false;              // start again at the end instead of ending
   FrameHooks* hooks = nullptr;    // none: only the loop's own keys
   FrameStats* stats = nullptr;    // none: nothing measured
+  // With stats: the GPU time of the parts of each frame (published as
+  // gPassTimer while the frame is drawn). None: no timer query at all.
+  PassTimer* passTimer = nullptr;
 
   // What the last frame did, for tests.
   float lastTime = 0;
@@ -99,6 +102,8 @@ class FrameLoop {
   bool frameShown = false;  // the frame that began then was presented
   bool musicStartPending = false;  // started; its start not measured yet
   float pausedAt = 0;  // the demo time held while paused
+  uint8_t marks = 0;   // FrameStats::Marks since the last frame drawn
+  PassTimer::FrameTimes gpuTimes;  // reused for each frame's results
   float rangeFrom = 0, rangeTo = -1;
   int drawableWidth, drawableHeight;  // as last seen, to tell the hooks of a change
 };

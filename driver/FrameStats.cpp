@@ -2,12 +2,81 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
-FrameStats::FrameStats(size_t count, size_t framesPerEntry) : entries(count) {
+namespace {
+
+// Nearest rank: the smallest value at or above that share of them; sorts values.
+float Rank(std::vector<float>& values, double share) {
+  std::sort(values.begin(), values.end());
+  size_t k = static_cast<size_t>(std::ceil(share * double(values.size())));
+  return values[std::clamp<size_t>(k, 1, values.size()) - 1];
+}
+
+}  // namespace
+
+FrameStats::FrameStats(size_t count, size_t framesPerEntry) : entries(count), spanNames(count) {
   for (Entry& entry : entries) entry.times.reserve(framesPerEntry);
+  frames.reserve(framesPerEntry);
+  for (auto& names : spanNames)
+    for (auto& name : names) name[0] = 0;
+}
+
+uint64_t FrameStats::BeginFrame(float t, size_t entry, uint8_t marks) {
+  frameOpen = frames.size() < frames.capacity();
+  if (!frameOpen) return UINT64_MAX;
+  FrameRecord& record = frames.emplace_back();
+  record.t = t;
+  record.entry = static_cast<uint8_t>(entry);
+  record.marks = marks;
+  return frames.size() - 1;
+}
+
+void FrameStats::AddGpu(const PassTimer::FrameTimes& times) {
+  if (times.frame >= frames.size()) return;
+  FrameRecord& record = frames[times.frame];
+  record.spanCount = static_cast<uint8_t>(times.count);
+  auto& names = spanNames[record.entry < spanNames.size() ? record.entry : 0];
+  for (size_t i = 0; i < times.count; ++i) {
+    record.gpu[i] = times.spans[i].seconds;
+    if (!names[i][0]) std::memcpy(names[i].data(), times.spans[i].name, PassTimer::NameSize);
+  }
+  ++gpuFrames;
+}
+
+const char* FrameStats::SpanName(size_t entry, size_t span) const {
+  if (entry >= spanNames.size() || span >= PassTimer::MaxSpans) return "";
+  return spanNames[entry][span].data();
+}
+
+std::vector<FrameStats::GpuSummary> FrameStats::SummarizeGpu(size_t entry) const {
+  std::vector<GpuSummary> summaries;
+  std::vector<std::vector<float>> bySpan;
+  std::vector<float> totals;
+  for (const FrameRecord& record : frames) {
+    if (record.entry != entry || record.spanCount == 0) continue;
+    if (bySpan.size() < record.spanCount) bySpan.resize(record.spanCount);
+    float total = 0;
+    for (size_t i = 0; i < record.spanCount; ++i) {
+      bySpan[i].push_back(record.gpu[i]);
+      total += record.gpu[i];
+    }
+    totals.push_back(total);
+  }
+  for (size_t i = 0; i < bySpan.size(); ++i) {
+    const char* name = SpanName(entry, i);
+    summaries.push_back({*name ? name : "(unnamed pass)", bySpan[i].size(), Rank(bySpan[i], 0.5),
+                         Rank(bySpan[i], 0.95)});
+  }
+  if (!totals.empty()) summaries.push_back({"all parts", totals.size(), Rank(totals, 0.5), Rank(totals, 0.95)});
+  return summaries;
 }
 
 void FrameStats::Add(size_t index, float seconds) {
+  if (frameOpen) {
+    frames.back().seconds = seconds;
+    frameOpen = false;
+  }
   if (index >= entries.size()) return;
   Entry& entry = entries[index];
   if (entry.frames == 0) entry.first = seconds;
@@ -26,14 +95,8 @@ FrameStats::Summary FrameStats::Summarize(size_t index) const {
   summary.first = entry.first;
   summary.worst = entry.worst;
   std::vector<float> sorted = entry.times;
-  std::sort(sorted.begin(), sorted.end());
-  // Nearest rank: the smallest time at or above that share of the frames.
-  auto rank = [&](double share) {
-    size_t k = static_cast<size_t>(std::ceil(share * double(sorted.size())));
-    return sorted[std::clamp<size_t>(k, 1, sorted.size()) - 1];
-  };
-  summary.median = rank(0.5);
-  summary.p95 = rank(0.95);
+  summary.median = Rank(sorted, 0.5);
+  summary.p95 = Rank(sorted, 0.95);
   return summary;
 }
 
@@ -51,7 +114,16 @@ void FrameStats::Print(std::FILE* out, const std::vector<std::string>& names, in
                  "first %.1f ms\n",
                  i, name, s.frames, double(s.frames) / s.seconds, s.median * 1e3, s.p95 * 1e3, s.worst * 1e3,
                  s.first * 1e3);
+    const std::vector<GpuSummary> gpu = SummarizeGpu(i);
+    if (gpu.empty()) continue;
+    std::fprintf(out, "  GPU time (median / 95%% ms, over %zu frames):", gpu.back().frames);
+    for (size_t k = 0; k < gpu.size(); ++k)
+      std::fprintf(out, "%s %s %.2f / %.2f", k ? "," : "", gpu[k].name.c_str(), gpu[k].median * 1e3,
+                   gpu[k].p95 * 1e3);
+    std::fprintf(out, "\n");
   }
+  if (gpuUnavailable) std::fprintf(out, "GPU time: not measured (the device has no timer queries)\n");
+  else if (gpuDropped) std::fprintf(out, "GPU time: %zu frames without results (not in time)\n", gpuDropped);
   if (!music.measured) {
     std::fprintf(out, "music: not played\n");
     return;

@@ -2,15 +2,23 @@
 // stayed on screen (from its start to the next frame's), and when the music
 // first reached the audio device compared with the demo time.
 //
-// Recording allocates nothing: every entry's times go into storage reserved
-// up front; frames past it are counted (in fps) but not in the percentiles.
+// With a PassTimer, also the GPU time of each timed part of each frame, per
+// entry as median and 95th percentile; and per frame the record a plot is
+// drawn from (demo time, frame time, GPU time by part, seeks and pauses).
+//
+// Recording allocates nothing: every entry's times and the frame records go
+// into storage reserved up front; frames past it are counted (in fps) but
+// not in the percentiles or the plot.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "render/PassTimer.h"
 
 struct MusicStartStats {
   bool measured = false;
@@ -25,7 +33,40 @@ class FrameStats {
  public:
   explicit FrameStats(size_t entries, size_t framesPerEntry = 1 << 16);
 
+  // The frame shown before, from its start to now; it completes the record
+  // BeginFrame opened for it.
   void Add(size_t entry, float seconds);
+
+  // What happened between the last frame and this one.
+  enum Marks : uint8_t { Seeked = 1, PauseToggled = 2, Paused = 4 };
+  struct FrameRecord {
+    float t = 0;            // demo time, seconds
+    float seconds = -1;     // on screen; below 0 while not known
+    uint8_t entry = 0;
+    uint8_t marks = 0;      // Marks
+    uint8_t spanCount = 0;  // GPU parts measured; 0: none (yet)
+    std::array<float, PassTimer::MaxSpans> gpu{};  // seconds per part, in drawing order
+  };
+  // Opens the record of the frame about to be drawn; its number for the
+  // PassTimer (frames past the storage get one that is never recorded).
+  uint64_t BeginFrame(float t, size_t entry, uint8_t marks);
+  // The GPU times of an earlier frame, when they come.
+  void AddGpu(const PassTimer::FrameTimes& times);
+  const std::vector<FrameRecord>& Frames() const { return frames; }
+  // The parts' names for an entry, as first timed, by position in the frame.
+  const char* SpanName(size_t entry, size_t span) const;
+  // Frames whose GPU times came; frames the timer dropped.
+  size_t GpuFrames() const { return gpuFrames; }
+  size_t gpuDropped = 0;
+  bool gpuUnavailable = false;  // measuring was asked for but the device has no timer queries
+
+  struct GpuSummary {
+    std::string name;
+    size_t frames = 0;
+    float median = 0, p95 = 0;  // seconds
+  };
+  // Per part of the entry's frames, in drawing order, then "all parts".
+  std::vector<GpuSummary> SummarizeGpu(size_t entry) const;
 
   struct Summary {
     size_t frames = 0;
@@ -48,4 +89,8 @@ class FrameStats {
     float first = 0, worst = 0;
   };
   std::vector<Entry> entries;
+  std::vector<FrameRecord> frames;
+  std::vector<std::array<std::array<char, PassTimer::NameSize>, PassTimer::MaxSpans>> spanNames;  // per entry
+  size_t gpuFrames = 0;
+  bool frameOpen = false;  // the last record waits for its time on screen
 };

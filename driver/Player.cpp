@@ -4,6 +4,7 @@
 
 #include "base/Logger.h"
 #include "base/System.h"
+#include "drawing/DrawingAPI.h"
 #include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
 #include "driver/DeviceRenderSize.h"
@@ -13,9 +14,11 @@
 #include "driver/PlayerHooks.h"
 #include "driver/SizeLadder.h"
 #include "driver/Session.h"
+#include "driver/StatsPlot.h"
 #include "platform/DisplayWindow.h"
 #include "platform/ProcessMemory.h"
 #include "platform/Signals.h"
+#include "platform/StagedFile.h"
 
 namespace {
 
@@ -91,6 +94,7 @@ int RunPlayer(const Options& options) {
     return 1;
   }
   AudioStream music = StartAudio(*audio, device);
+  bool plotWritten = true;
 
   {
     Session session;  // its end is graphics tear-down, before the audio shuts down
@@ -140,22 +144,34 @@ int RunPlayer(const Options& options) {
     hooks.titleWindow = session.window.get();
     loop.hooks = &hooks;
     std::unique_ptr<FrameStats> stats;
-    if (options.stats) {
+    std::unique_ptr<PassTimer> passTimer;
+    if (options.stats || !options.statsPlot.empty()) {
       stats = std::make_unique<FrameStats>(session.timeline.entries.size());
       loop.stats = stats.get();
+      passTimer = std::make_unique<PassTimer>(*gDrawing);
+      stats->gpuUnavailable = !passTimer->Available();
+      if (passTimer->Available()) loop.passTimer = passTimer.get();
     }
     loop.SetRange(options.from, options.to);
     KeepLargeBlocksMapped();
     loop.Start(options.from > options.start ? options.from : options.start);
     loop.Run();
-    if (stats) {
-      std::vector<std::string> names;
-      for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
-      stats->Print(stdout, names, session.width, session.height);
+    std::vector<std::string> names;
+    for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
+    if (options.stats) stats->Print(stdout, names, session.width, session.height);
+    if (!options.statsPlot.empty()) {
+      std::vector<PlotCut> cuts;
+      for (size_t i = 1; i < session.timeline.entries.size() && i < names.size(); ++i)
+        cuts.push_back({session.timeline.entries[i].start, names[i]});
+      std::string error;
+      if (!WriteStagedFile(options.statsPlot, StatsPlotSvg(*stats, cuts, session.timeline.total), error)) {
+        std::fprintf(stderr, "demoplayer: cannot write the plot %s: %s\n", options.statsPlot.c_str(), error.c_str());
+        plotWritten = false;
+      }
     }
   }
   audio->Free();
-  return ExitCodeAfterQuitSignal(0);
+  return ExitCodeAfterQuitSignal(plotWritten ? 0 : 1);
 }
 
 int ListAudioDevices() {

@@ -55,3 +55,22 @@ void StagedFile::Abandon() {
   if (staged) std::remove(temporary.c_str());
   staged = false;
 }
+
+bool WriteStagedFile(const std::string& path, const std::string& text, std::string& error) {
+  StagedFile staged;
+  if (!staged.Begin(path, error)) return false;
+  FILE* file = std::fopen(staged.Path().c_str(), "wb");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  const bool flushed = std::fflush(file) == 0;
+  const int writeError = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !flushed || !closed) {
+    error = std::strerror(written && flushed ? errno : writeError);
+    return false;
+  }
+  return staged.Commit(error);
+}

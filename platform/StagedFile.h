@@ -34,3 +34,7 @@ class StagedFile {
   std::string target, temporary;
   bool staged = false;  // a temporary file exists and is ours
 };
+
+// Writes text as the whole of the file at path through a StagedFile; false
+// with a reason in error (the target then untouched).
+bool WriteStagedFile(const std::string& path, const std::string& text, std::string& error);

@@ -5,11 +5,13 @@
 // language, so the ES path (resolve blit, web blend stub) is counted too.
 #include <gtest/gtest.h>
 
+#include "driver/FrameStats.h"
 #include "driver/Timeline.h"
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"
+#include "render/PassTimer.h"
 #include "render/PostProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/NodeTracker.h"
@@ -59,6 +61,35 @@ TEST_P(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
     Frame(start + 0.5f);
     EXPECT_EQ(AllocationCounter::Stop(), 0u) << "frames from " << start << " s";
   }
+}
+
+// --stats's measuring as the frame loop does it: the frame's record, the
+// timer queries around its parts and the results of earlier frames.
+TEST_P(FrameAllocationTest, MeasuringFramesAndTheirGpuTimeAllocatesNothing) {
+  gDrawing->ResetState();
+  LoadStubs();
+  renderTarget = std::make_unique<RenderTarget>(vec2{320, 180});
+  timeline.Build();
+  FrameStats stats(timeline.entries.size());
+  PassTimer timer(*gDrawing);
+  PassTimer::FrameTimes times;
+  auto measured = [&](float t) {
+    const size_t entry = timeline.Select(t);
+    timer.BeginFrame(stats.BeginFrame(t, entry, 0));
+    gPassTimer = &timer;
+    Frame(t);
+    gPassTimer = nullptr;
+    timer.EndFrame();
+    while (timer.TakeFinished(times)) stats.AddGpu(times);
+    stats.Add(entry, 0.016f);
+  };
+  for (float start : {2.0f, 12.0f, 30.0f}) {
+    measured(start);
+    AllocationCounter::Start();
+    for (int i = 1; i <= 8; ++i) measured(start + 0.05f * i);
+    EXPECT_EQ(AllocationCounter::Stop(), 0u) << "frames from " << start << " s";
+  }
+  EXPECT_EQ(stats.GpuFrames(), 27u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FrameAllocationTest,

@@ -9,6 +9,9 @@
 #include <SDL2/SDL.h>
 
 #include "driver/FrameLoop.h"
+#include "loader/UnloadDocument.h"
+#include "platform/Clock.h"
+#include "support/GLTestContext.h"
 #include "drawing/ResourceManager.h"
 #include "nodes/SceneTime.h"
 #include "platform/DisplayWindowSDL.h"
@@ -635,4 +638,190 @@ TEST_F(TimelineLoading, LaterMainSceneWinsAndMissingDocumentsShowBlack) {
   EXPECT_EQ(timeline.entries[1].start, 10.0f);
   EXPECT_FLOAT_EQ(timeline.entries[2].start, 17.37f);
   EXPECT_TRUE(capture.Contains(L"Cannot open file for read: data/end.grf"));
+}
+
+// ------------------------------------------------------------- GPU time per pass
+
+// The shipped first scene on entry 0 of the loop's timeline, with the stubs
+// and post-processing of data/engine, over the drawing object already made.
+struct ShippedScene {
+  ShippedScene(Timeline& timeline, int width, int height) : entry(timeline.entries[0]) {
+    AddStubsFromFolder(*gStubLibrary, L"data/engine/");
+    gPostProcessor = new PostProcessor(*gStubLibrary);
+    target = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
+    LoadScene(entry, L"data/megtolt.grf");
+  }
+  ~ShippedScene() {
+    UnloadDocument(entry.document);
+    target.reset();
+    delete gPostProcessor;
+    gPostProcessor = nullptr;
+  }
+  FrameLoop::Output Output() const { return {target.get(), 0, int(target->GetSize().x), int(target->GetSize().y)}; }
+  TimelineEntry& entry;
+  std::unique_ptr<RenderTarget> target;
+};
+
+class FrameLoopPassTimes : public RecordingGraphicsTest {};
+
+// Without stats no timer query exists at all; with them every part of every
+// frame is timed, in drawing order (the scene's passes, then downsampling,
+// blur and blend), each frame's results reaching the stats once.
+TEST_F(FrameLoopPassTimes, OnlyWithStatsAndThenEveryPartOfEveryFrame) {
+  for (bool measured : {false, true}) {
+    SCOPED_TRACE(measured ? "with stats" : "without stats");
+    LoopFixture f;
+    ShippedScene scene(f.timeline, 64, 48);
+    ASSERT_NE(scene.entry.scene, nullptr);
+    f.loop->SetOutput(scene.Output());
+    FrameStats stats(3);
+    std::unique_ptr<PassTimer> timer;
+    if (measured) {
+      timer = std::make_unique<PassTimer>(*gDrawing);
+      f.loop->stats = &stats;
+      f.loop->passTimer = timer.get();
+    }
+    drawing->timerNanoseconds = 250000;  // 0.25 ms per part
+    for (uint32_t at = 1000; at <= 1200; at += 20) ASSERT_TRUE(f.FrameAt(at));
+    EXPECT_EQ(gPassTimer, nullptr);  // published only while a frame is drawn
+
+    const size_t queries = drawing->Count("CreateTimerQuery") + drawing->Count("BeginTimerQuery") +
+                           drawing->Count("EndTimerQuery") + drawing->Count("ReadTimerQuery");
+    if (!measured) {
+      EXPECT_EQ(queries, 0u);
+      continue;
+    }
+    EXPECT_EQ(drawing->Count("CreateTimerQuery"), PassTimer::FramesInFlight * PassTimer::MaxSpans);
+    ASSERT_EQ(stats.Frames().size(), 11u);
+    EXPECT_EQ(stats.GpuFrames(), 11u);
+    const size_t parts = stats.Frames()[0].spanCount;
+    ASSERT_GE(parts, 4u);
+    EXPECT_EQ(drawing->Count("BeginTimerQuery"), 11 * parts);
+    EXPECT_EQ(drawing->Count("EndTimerQuery"), 11 * parts);
+    EXPECT_STREQ(stats.SpanName(0, 0), "Sky pass");
+    EXPECT_STREQ(stats.SpanName(0, parts - 3), "downsampling");
+    EXPECT_STREQ(stats.SpanName(0, parts - 2), "blur");
+    EXPECT_STREQ(stats.SpanName(0, parts - 1), "blend");
+    for (const FrameStats::FrameRecord& frame : stats.Frames()) {
+      EXPECT_EQ(frame.spanCount, parts);
+      float sum = 0;
+      for (size_t i = 0; i < frame.spanCount; ++i) sum += frame.gpu[i];
+      EXPECT_NEAR(sum, parts * 0.00025f, 1e-6f);
+      if (frame.seconds >= 0) EXPECT_LE(sum, frame.seconds);
+    }
+    const std::vector<FrameStats::GpuSummary> summary = stats.SummarizeGpu(0);
+    ASSERT_EQ(summary.size(), parts + 1);
+    EXPECT_EQ(summary.back().name, "all parts");
+    EXPECT_NEAR(summary.back().median, parts * 0.00025f, 1e-6f);
+    EXPECT_EQ(summary.back().frames, 11u);
+  }
+}
+
+// The ring: results that have not come yet are asked for again later, never
+// waited for; a frame whose place comes round before they do is dropped.
+class SlowTimerDrawing final : public RecordingDrawing {
+ public:
+  TimerResult ReadTimerQuery(uint32_t query, uint64_t& nanoseconds) override {
+    RecordingDrawing::ReadTimerQuery(query, nanoseconds);
+    return ready ? TimerResult::Ready : TimerResult::Pending;
+  }
+  bool TimingDisturbed() override { return disturbed; }
+  bool ready = false, disturbed = false;
+};
+
+TEST(PassTimer, PendingResultsAreAskedForLaterAndTooLateOnesDropped) {
+  SlowTimerDrawing drawing;
+  PassTimer timer(drawing);
+  ASSERT_TRUE(timer.Available());
+  PassTimer::FrameTimes times;
+  auto frame = [&](uint64_t number) {
+    timer.BeginFrame(number);
+    timer.Begin("a very long pass name that does not fit in the space kept for it");
+    timer.Begin("nested: ignored");
+    timer.End();
+    timer.Begin(PassTimer::Blend);
+    timer.EndFrame();  // ends the open part too
+  };
+  for (uint64_t number = 0; number < PassTimer::FramesInFlight; ++number) {
+    frame(number);
+    EXPECT_FALSE(timer.TakeFinished(times));
+  }
+  frame(PassTimer::FramesInFlight);  // takes the place of frame 0, still waiting
+  EXPECT_EQ(timer.Dropped(), 1u);
+  drawing.ready = true;
+  ASSERT_TRUE(timer.TakeFinished(times));
+  EXPECT_EQ(times.frame, 1u);  // the oldest left
+  ASSERT_EQ(times.count, 2u);
+  EXPECT_EQ(std::string(times.spans[0].name), std::string("a very long pass name that does ").substr(0, 31));
+  EXPECT_STREQ(times.spans[1].name, "blend");
+  EXPECT_FLOAT_EQ(times.spans[0].seconds, 1e-6f);
+  drawing.disturbed = true;  // the rest are worthless
+  EXPECT_FALSE(timer.TakeFinished(times));
+  EXPECT_EQ(timer.Dropped(), 1u + PassTimer::FramesInFlight - 1);
+}
+
+// A device without timer queries: nothing is timed, and nothing is called.
+TEST(PassTimer, ADeviceWithoutTimerQueriesTimesNothing) {
+  class NoTimers final : public RecordingDrawing {
+   public:
+    uint32_t CreateTimerQuery() override { return 0; }
+  } drawing;
+  PassTimer timer(drawing);
+  EXPECT_FALSE(timer.Available());
+  timer.BeginFrame(0);
+  timer.Begin("pass");
+  timer.End();
+  timer.EndFrame();
+  PassTimer::FrameTimes times;
+  EXPECT_FALSE(timer.TakeFinished(times));
+  EXPECT_EQ(drawing.Count("BeginTimerQuery") + drawing.Count("EndTimerQuery"), 0u);
+}
+
+// On the OpenGL device, frames played in real time: each part's time comes
+// back without the CPU waiting, and a frame's parts add up to no more than
+// the frame's time on screen.
+class FrameLoopPassTimesOnGL : public GLTestContext {
+ protected:
+  void SetUp() override {
+    GLTestContext::SetUp();
+    InitGraphics();
+    gDrawing->ResetState();
+  }
+  void TearDown() override {
+    ShutdownGraphics();
+    GLTestContext::TearDown();
+  }
+};
+
+TEST_F(FrameLoopPassTimesOnGL, PartsAddUpToNoMoreThanTheFrame) {
+  Timeline timeline;
+  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+  ShippedScene scene(timeline, 320, 180);
+  ASSERT_NE(scene.entry.scene, nullptr);
+  ScriptedWindow window;
+  RecordingAudio audio;
+  ClockSDL clock;
+  FrameLoop loop(timeline, window, clock, audio, 7, scene.Output());
+  FrameStats stats(3);
+  PassTimer timer(*gDrawing);
+  ASSERT_TRUE(timer.Available());
+  loop.stats = &stats;
+  loop.passTimer = &timer;
+  loop.Start(2.0f);
+  for (int i = 0; i < 30; ++i) ASSERT_TRUE(loop.Frame());
+
+  size_t compared = 0;
+  for (const FrameStats::FrameRecord& frame : stats.Frames()) {
+    if (frame.spanCount == 0) continue;
+    EXPECT_GE(frame.spanCount, 4u);
+    float sum = 0;
+    for (size_t i = 0; i < frame.spanCount; ++i) sum += frame.gpu[i];
+    EXPECT_GT(sum, 0.0f);
+    if (frame.seconds < 0) continue;
+    EXPECT_LE(sum, frame.seconds);
+    ++compared;
+  }
+  EXPECT_GE(stats.GpuFrames(), 20u) << timer.Dropped() << " dropped";
+  EXPECT_GE(compared, 20u);
+  EXPECT_STREQ(stats.SpanName(0, 0), "Sky pass");
 }
