@@ -35,14 +35,14 @@ bool ParseInt(const char* text, int low, int high, int& out) {
 
 // The modes an option changes, as bits.
 enum ModeBits : unsigned {
-  PlayMode = 1, FrameMode = 2, CaptureMode = 4, CheckMode = 8,
+  PlayMode = 1, FrameMode = 2, CaptureMode = 4, CheckMode = 8, GraphMode = 16,
   RenderingModes = PlayMode | FrameMode | CaptureMode | CheckMode
 };
 
 enum OptionId : int {
   Help = 'h', Version = 'V', Verbose = 'v', Quiet = 'q',
   Data = 256, Windowed, Size, Start, Loop, Mute, Vsync, Display, ListAudioDevicesOption, AudioDevice,
-  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check,
+  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check, Graph, StatsPlot,
 };
 
 struct OptionRule {
@@ -68,13 +68,15 @@ const OptionRule OptionRules[] = {
     {{"volume", required_argument, nullptr, Volume}, PlayMode},
     {{"watch", no_argument, nullptr, Watch}, PlayMode},
     {{"stats", no_argument, nullptr, Stats}, PlayMode},
+    {{"stats-plot", required_argument, nullptr, StatsPlot}, PlayMode},
     {{"frame", required_argument, nullptr, Frame}, FrameMode},
-    {{"out", required_argument, nullptr, Out}, FrameMode},
+    {{"out", required_argument, nullptr, Out}, FrameMode | GraphMode},
     {{"capture", required_argument, nullptr, Capture}, CaptureMode},
     {{"fps", required_argument, nullptr, Fps}, CaptureMode},
     {{"from", required_argument, nullptr, From}, PlayMode | CaptureMode},
     {{"to", required_argument, nullptr, To}, PlayMode | CaptureMode},
     {{"check", no_argument, nullptr, Check}, CheckMode},
+    {{"graph", required_argument, nullptr, Graph}, GraphMode},
 };
 
 const OptionRule* FindRule(int id) {
@@ -93,13 +95,14 @@ const char* ModeName(unsigned mode) {
     case FrameMode: return "--frame";
     case CaptureMode: return "--capture";
     case CheckMode: return "--check";
+    case GraphMode: return "--graph";
     default: return "playing";
   }
 }
 
 std::string ModeNames(unsigned modes) {
   std::string names;
-  for (unsigned mode : {PlayMode, FrameMode, CaptureMode, CheckMode})
+  for (unsigned mode : {PlayMode, FrameMode, CaptureMode, CheckMode, GraphMode})
     if (modes & mode) names += (names.empty() ? "" : ", ") + std::string(ModeName(mode));
   return names;
 }
@@ -137,6 +140,8 @@ bool ApplyValue(int id, const char* value, Options& options, std::string& why) {
     case Fps: why = " (a whole number from 1 to 240)"; return ParseInt(value, 1, 240, options.fps);
     case From: why = " (seconds from 0)"; return ParseSeconds(value, options.from);
     case To: why = " (seconds from 0)"; return ParseSeconds(value, options.to);
+    case Graph: options.graph = value; return *value != 0;
+    case StatsPlot: options.statsPlot = value; return *value != 0;
     default: return false;
   }
 }
@@ -180,7 +185,9 @@ const char* Usage() {
          "  --volume 0-100            music volume in percent (default 100)\n"
          "  --from S --to E           play only that section (with --loop, again and again)\n"
          "  --watch                   reload documents and stubs when they are saved; r reloads all\n"
-         "  --stats                   at exit, print how each entry played and the music's offset\n"
+         "  --stats                   at exit, print how each entry played (with the GPU time of\n"
+         "                            each pass) and the music's offset\n"
+         "  --stats-plot FILE.svg     at exit, write the frame and GPU times as a plot\n"
          "  --frame SECONDS --out FILE.png\n"
          "                            render the frame of that demo time off-screen to a PNG\n"
          "  --capture OUT --fps N [--from S] [--to S]\n"
@@ -188,6 +195,8 @@ const char* Usage() {
          "                            folder (numbered PNGs) or a .mp4/.mkv/.webm file (with music)\n"
          "  --check                   load stubs and documents, build every pass, report; exit 1\n"
          "                            on any missing part, failed pass or error line\n"
+         "  --graph FILE.grf [--out FILE.dot]\n"
+         "                            write the document's node graph in Graphviz DOT\n"
          "  -v, --verbose             print every log line, not only warnings and errors\n"
          "  -q, --quiet               print errors only\n"
          "  -h, --help, -V, --version\n"
@@ -268,18 +277,22 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       if (g == id) return true;
     return false;
   };
-  const int modeCount = int(has(Frame)) + int(has(Capture)) + int(has(Check));
+  const int modeCount = int(has(Frame)) + int(has(Capture)) + int(has(Check)) + int(has(Graph));
   if (modeCount > 1) {
-    error = "--frame, --capture and --check exclude each other";
+    error = "--frame, --capture, --check and --graph exclude each other";
     return false;
   }
-  unsigned mode = has(Frame) ? FrameMode : has(Capture) ? CaptureMode : has(Check) ? CheckMode : PlayMode;
+  unsigned mode = has(Frame)     ? FrameMode
+                  : has(Capture) ? CaptureMode
+                  : has(Check)   ? CheckMode
+                  : has(Graph)   ? GraphMode
+                                 : PlayMode;
   if (options.mode == Options::Mode::ListAudioDevices && modeCount) {
     error = "--list-audio-devices excludes " + std::string(ModeName(mode));
     return false;
   }
-  if (has(Out) && !has(Frame)) {
-    error = "--out belongs to --frame";
+  if (has(Out) && !has(Frame) && !has(Graph)) {
+    error = "--out belongs to --frame or --graph";
     return false;
   }
   if (options.mode != Options::Mode::ListAudioDevices) {
@@ -320,5 +333,6 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
   if (mode == FrameMode) options.mode = Options::Mode::Frame;
   if (mode == CaptureMode) options.mode = Options::Mode::Capture;
   if (mode == CheckMode) options.mode = Options::Mode::Check;
+  if (mode == GraphMode) options.mode = Options::Mode::Graph;
   return true;
 }

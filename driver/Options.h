@@ -6,7 +6,7 @@
 #include <string>
 
 struct Options {
-  enum class Mode { Play, Frame, Capture, Check, ListAudioDevices, Help, Version };
+  enum class Mode { Play, Frame, Capture, Check, Graph, ListAudioDevices, Help, Version };
   Mode mode = Mode::Play;
   enum class Verbosity { Quiet, Normal, Verbose };
   Verbosity verbosity = Verbosity::Normal;  // -q: errors only; default: warnings and errors; -v: all
@@ -24,9 +24,11 @@ struct Options {
   int volume = 100;                 // percent
   bool watch = false;               // reload documents and stubs when rewritten
   bool stats = false;               // print frame statistics at exit
+  std::string statsPlot;            // --stats-plot: the frame times as an SVG at exit
 
   float frameTime = 0;   // --frame
-  std::string out;       // --out (PNG) for --frame
+  std::string out;       // --out: the PNG of --frame, the DOT of --graph (none: standard output)
+  std::string graph;     // --graph: the document to draw
   std::string capture;   // --capture: a folder, or a .mp4/.mkv/.webm file
   int fps = 0;
   float from = 0;        // --capture, or a section played (with --loop, rehearsed)

@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
     case Options::Mode::Help: std::fputs(Usage(), stdout); return 0;
     case Options::Mode::Version: std::printf("demoplayer %s\n", DemoVersion()); return 0;
     case Options::Mode::ListAudioDevices: return ListAudioDevices();
+    case Options::Mode::Graph: return RunGraph(options);  // a document named directly: no data folder
     default: break;
   }
   if (!SetUpDataFolder(options)) return 1;

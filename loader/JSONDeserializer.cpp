@@ -43,10 +43,10 @@ Slot* FindListedSlot(const Node* node, std::string_view name) {
 
 }  // namespace
 
-Document* LoadDocument(const char* text) {
+Document* LoadDocument(const char* text, LoadReport* report) {
   // Allocation failure on a huge text is the only exception that can get here.
   try {
-    JSONDeserializer deserializer(text);
+    JSONDeserializer deserializer(text, report);
     return deserializer.GetRoot();
   } catch (const std::exception& exception) {
     Log(Error, LoadDocumentLocation, "Loading failed: %s", exception.what());
@@ -54,29 +54,36 @@ Document* LoadDocument(const char* text) {
   }
 }
 
-JSONDeserializer::JSONDeserializer(const char* text) {
+JSONDeserializer::JSONDeserializer(const char* text, LoadReport* report) : report(report) {
+  auto refuse = [&](const char* message) {
+    Log(Error, ConstructorLocation, "%s", message);
+    Keep(message, false);
+  };
   if (!text) {
-    Log(Error, ConstructorLocation, "No document text");
+    refuse("No document text");
     return;
   }
   rapidjson::Document json;
   json.Parse<ParseFlags>(text);
   if (json.HasParseError()) {
-    Log(Error, ConstructorLocation, "Document is not valid JSON: %s (at byte %zu)",
-        rapidjson::GetParseError_En(json.GetParseError()), json.GetErrorOffset());
+    char message[256];
+    std::snprintf(message, sizeof message, "Document is not valid JSON: %s (at byte %zu)",
+                  rapidjson::GetParseError_En(json.GetParseError()), json.GetErrorOffset());
+    refuse(message);
     return;
   }
   if (!json.IsObject()) {
-    Log(Error, ConstructorLocation, "Document root is not an object");
+    refuse("Document root is not an object");
     return;
   }
   const Value* nodes = FindMember(json, "nodes");
   if (!nodes || !nodes->IsArray()) {
-    Log(Error, ConstructorLocation, nodes ? "Document \"nodes\" is not an array" : "Document has no \"nodes\"");
+    refuse(nodes ? "Document \"nodes\" is not an array" : "Document has no \"nodes\"");
     return;
   }
 
   SizeType count = nodes->Size();
+  if (report) report->records.resize(count);
   nodesById.reserve(count);
   made.reserve(count);
   created.assign(count, false);
@@ -109,6 +116,12 @@ void JSONDeserializer::DeserializeRecord(const Value& record) {
   }
   recordIdKnown = true;
   const Value* className = FindMember(record, "node");
+  if (report) {
+    report->records[recordIndex].id = recordId;
+    report->records[recordIndex].idKnown = true;
+    if (className && className->IsString())
+      report->records[recordIndex].className.assign(className->GetString(), className->GetStringLength());
+  }
   if (!className || !className->IsString()) {
     Report(RecordLocation, "\"node\" %s, record skipped", className ? "is not a string" : "is missing");
     return;
@@ -124,6 +137,7 @@ void JSONDeserializer::DeserializeRecord(const Value& record) {
   made.push_back(node);
   nodesById[recordId] = node;
   created[recordIndex] = true;
+  if (report) report->records[recordIndex].node = node;
 
   if (const Value* name = FindMember(record, "name")) {
     if (name->IsString())
@@ -156,6 +170,7 @@ void JSONDeserializer::ConnectSlots(const Value& record) {
     Slot* slot = FindListedSlot(node, std::string_view(name, member->name.GetStringLength()));
     if (!slot) {
       Log(Error, NoSuchSlotLocation, "No such slot: %s", name);
+      Keep((std::string("No such slot: ") + name).c_str(), true);
       continue;
     }
     const Value& entry = member->value;
@@ -265,4 +280,13 @@ void JSONDeserializer::Report(const wchar_t* location, const char* format, ...) 
     Log(Error, location, "Record %u (id %d): %s", recordIndex, recordId, message);
   else
     Log(Error, location, "Record %u: %s", recordIndex, message);
+  Keep(message, true);
+}
+
+void JSONDeserializer::Keep(const char* message, bool aboutRecord) {
+  if (!report) return;
+  if (aboutRecord && recordIndex < report->records.size())
+    report->records[recordIndex].problems.emplace_back(message);
+  else
+    report->problems.emplace_back(message);
 }

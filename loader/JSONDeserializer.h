@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "graph/Document.h"
+#include "loader/LoadReport.h"
 #include "nodes/ValueNode.h"
 
 class SSpline;
@@ -35,13 +36,13 @@ template <NodeType Kind>
 class ValueSlot;
 
 // The document's root, or nullptr when the text is unusable or holds no
-// "Document" record.
-Document* LoadDocument(const char* text);
+// "Document" record. With a report, also what became of each record.
+Document* LoadDocument(const char* text, LoadReport* report = nullptr);
 
 class JSONDeserializer {
  public:
   // Parses the text and runs both passes; everything happens here.
-  explicit JSONDeserializer(const char* text);
+  explicit JSONDeserializer(const char* text, LoadReport* report = nullptr);
   JSONDeserializer(const JSONDeserializer&) = delete;
   JSONDeserializer& operator=(const JSONDeserializer&) = delete;
 
@@ -71,6 +72,8 @@ class JSONDeserializer {
   Node* FindNode(int32_t id) const;
   // One Error line naming the current record, then the formatted text.
   void Report(const wchar_t* location, const char* format, ...) __attribute__((format(printf, 3, 4)));
+  // Keeps a message for the report, if any: the current record's, or the text's.
+  void Keep(const char* message, bool aboutRecord);
 
   std::unordered_map<int32_t, Node*> nodesById;  // a repeated id means the later node
   std::vector<bool> created;                     // per record: the first pass made its node
@@ -79,4 +82,5 @@ class JSONDeserializer {
   uint32_t recordIndex = 0;  // the record being read, for messages
   int32_t recordId = 0;
   bool recordIdKnown = false;
+  LoadReport* report;
 };

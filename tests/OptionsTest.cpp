@@ -73,6 +73,19 @@ TEST(Options, OffscreenModes) {
   Options check;
   ASSERT_TRUE(Parse({"--check"}, check, error)) << error;
   EXPECT_EQ(check.mode, Options::Mode::Check);
+
+  Options graph, graphToFile;
+  ASSERT_TRUE(Parse({"--graph", "data/end.grf"}, graph, error)) << error;
+  EXPECT_EQ(graph.mode, Options::Mode::Graph);
+  EXPECT_EQ(graph.graph, "data/end.grf");
+  EXPECT_EQ(graph.out, "");  // standard output
+  ASSERT_TRUE(Parse({"--graph", "end.grf", "--out", "end.dot"}, graphToFile, error)) << error;
+  EXPECT_EQ(graphToFile.out, "end.dot");
+
+  Options plot;
+  ASSERT_TRUE(Parse({"--stats-plot", "run.svg"}, plot, error)) << error;
+  EXPECT_EQ(plot.mode, Options::Mode::Play);
+  EXPECT_EQ(plot.statsPlot, "run.svg");
 }
 
 TEST(Options, HelpAndVersionWinOverWhatFollows) {
@@ -116,7 +129,7 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--data="}, "bad value for --data: ''"},
       {{"--frame", "3"}, "--frame needs --out FILE.png"},
       {{"--frame", "--out", "a.png"}, "bad value for --frame: '--out' (seconds from 0)"},
-      {{"--out", "a.png"}, "--out belongs to --frame"},
+      {{"--out", "a.png"}, "--out belongs to --frame or --graph"},
       {{"--frame", "3", "--out"}, "--out needs a value"},
       {{"--capture", "frames"}, "--capture needs --fps N"},
       {{"--capture", "frames", "--fps", "0"}, "bad value for --fps: '0' (a whole number from 1 to 240)"},
@@ -126,7 +139,7 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--capture", "frames", "--fps", "10", "--from", "48.5"},
        "--from 48.50 is past the end of the demo (48.37 s): nothing to render"},
       {{"--capture", "x.avi", "--fps", "10"}, "--capture x.avi: give a folder or a file ending in .mp4, .mkv or .webm"},
-      {{"--check", "--capture", "frames", "--fps", "10"}, "--frame, --capture and --check exclude each other"},
+      {{"--check", "--capture", "frames", "--fps", "10"}, "--frame, --capture, --check and --graph exclude each other"},
       {{"--list-audio-devices", "--check"}, "--list-audio-devices excludes --check"},
       // Options of one mode given to another are refused, not ignored.
       {{"--fps", "25"}, "--fps does not apply to playing (only to --capture)"},
@@ -136,6 +149,10 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--capture", "a.mp4", "--fps", "25", "--start", "3"}, "--start does not apply to --capture (only to playing)"},
       {{"--frame", "3", "--out", "a.png", "--windowed"}, "--windowed does not apply to --frame (only to playing)"},
       {{"--check", "--mute"}, "--mute does not apply to --check (only to playing)"},
+      {{"--graph", "a.grf", "--size", "640x360"}, "--size does not apply to --graph"},
+      {{"--graph", "a.grf", "--stats-plot", "a.svg"}, "--stats-plot does not apply to --graph (only to playing)"},
+      {{"--graph", "a.grf", "--check"}, "--frame, --capture, --check and --graph exclude each other"},
+      {{"--graph="}, "bad value for --graph: ''"},
       {{"--capture", "a.mp4", "--fps", "25", "--stats"}, "--stats does not apply to --capture (only to playing)"},
       {{"--check", "--volume", "50"}, "--volume does not apply to --check (only to playing)"},
   };

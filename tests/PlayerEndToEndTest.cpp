@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -283,7 +284,7 @@ TEST_F(PlayerEndToEnd, CommandLineExitCodesAndStreams) {
       {{"--size", "640"}, 2, "", "demoplayer: bad value for --size: '640' \\(WxH, each from 16 to 8192\\)" + hint},
       {{"--frame", "3"}, 2, "", "demoplayer: --frame needs --out FILE.png" + hint},
       {{"--fps", "25"}, 2, "", "demoplayer: --fps does not apply to playing \\(only to --capture\\)" + hint},
-      {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture and --check [^\n]*" + hint},
+      {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture, --check and --graph [^\n]*" + hint},
       // No data anywhere: one message before any window, exit 1.
       {{"--data", "nowhere", "--check"}, 1, "",
        "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in nowhere/; "
@@ -365,6 +366,51 @@ TEST_F(PlayerEndToEnd, CheckAcceptsAGoodDataFolder) {
     at += load.size();
   }
   EXPECT_FALSE(fs::exists(AudioTripwire())) << "--check opened an audio device";
+}
+
+// -------------------------------------------------------------------- --graph
+
+TEST_F(PlayerEndToEnd, GraphWritesDotToStandardOutputOrAFileAndRefusesWhatIsNoDocument) {
+  ChildProcessResult result = RunWithoutDisplay({"--graph", "data/end.grf"});
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_EQ(result.out.rfind("digraph \"end.grf\" {\n", 0), 0u) << result.out;
+  EXPECT_NE(result.out.find("[label=\"Flat\\nPass\", style=\"filled,bold\""), std::string::npos) << result.out;
+  EXPECT_EQ(result.out.find("problem"), std::string::npos) << result.out;
+  EXPECT_FALSE(fs::exists(AudioTripwire()));
+  if (ProgramOnPath("dot")) {
+    ChildProcessResult laidOut = RunScript("\"$PLAYER\" --graph data/end.grf | dot -Tsvg > graph.svg", 30);
+    ASSERT_TRUE(laidOut.exited) << Describe(laidOut);
+    EXPECT_EQ(laidOut.exitCode, 0) << Describe(laidOut);
+    EXPECT_NE(ReadFile(folder / "graph.svg").find("<svg"), std::string::npos);
+  }
+
+  // To a file: written whole, nothing left beside it.
+  ChildProcessResult toFile = RunWithoutDisplay({"--graph", "data/end.grf", "--out", "end.dot"});
+  ASSERT_TRUE(toFile.exited) << Describe(toFile);
+  EXPECT_EQ(toFile.exitCode, 0) << Describe(toFile);
+  EXPECT_EQ(toFile.out, "");
+  EXPECT_EQ(ReadFile(folder / "end.dot"), result.out);
+  for (const auto& entry : fs::directory_iterator(folder))
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+
+  // What is no document: one line, exit 1, and no wait on a FIFO.
+  ASSERT_EQ(mkfifo((folder / "pipe.grf").c_str(), 0600), 0);
+  WriteFile(folder / "broken.grf", "{\"nodes\": [");
+  const std::pair<std::string, std::string> refused[] = {
+      {"pipe.grf", "demoplayer: --graph pipe.grf: not a regular file\n"},
+      {"data", "demoplayer: --graph data: not a regular file\n"},
+      {"missing.grf", "demoplayer: --graph missing.grf: No such file or directory\n"},
+      {"broken.grf", "[\\s\\S]*demoplayer: --graph broken.grf: Document is not valid JSON: [^\n]*\n"},
+  };
+  for (const auto& [file, message] : refused) {
+    SCOPED_TRACE(file);
+    ChildProcessResult failed = RunWithoutDisplay({"--graph", file}, 20);
+    ASSERT_TRUE(failed.exited) << Describe(failed);
+    EXPECT_EQ(failed.exitCode, 1) << Describe(failed);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(std::regex_match(failed.err, std::regex(message))) << failed.err;
+  }
 }
 
 struct BrokenFolderCase {
@@ -640,6 +686,34 @@ TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
     EXPECT_TRUE(lit(864, column)) << "picture bottom, column " << column;
     EXPECT_FALSE(lit(884, column)) << "bar below, column " << column;
   }
+}
+
+// --stats with GPU time per pass, and --stats-plot: a played section across
+// the first cut; the plot holds one mark per frame the report counts.
+TEST_F(PlayerEndToEnd, StatsReportGpuTimePerPassAndThePlotEveryFrame) {
+  SKIP_WITHOUT("xvfb-run");
+  ChildProcessResult result =
+      RunUnderXvfb("exec \"$PLAYER\" --windowed --size 320x180 --from 9.5 --to 10.5 --stats --stats-plot run.svg",
+                   {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}}, 40);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  size_t frames = 0, entries = 0;
+  const std::regex entryLine("entry [01] [^:]+: ([0-9]+) frames[^\n]*\n  GPU time \\(median / 95% ms, over [0-9]+ "
+                             "frames\\): Flat [0-9.]+ / [0-9.]+, downsampling [0-9.]+ / [0-9.]+, "
+                             "blur [0-9.]+ / [0-9.]+, blend [0-9.]+ / [0-9.]+, all parts [0-9.]+ / [0-9.]+\n");
+  for (std::sregex_iterator match(result.out.begin(), result.out.end(), entryLine), end; match != end; ++match) {
+    frames += std::stoul((*match)[1]);
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u) << result.out;
+  const std::string svg = ReadFile(folder / "run.svg");
+  size_t marks = 0;
+  for (size_t at = svg.find("class=\"frame\""); at != std::string::npos; at = svg.find("class=\"frame\"", at + 1))
+    ++marks;
+  EXPECT_EQ(marks, frames);
+  EXPECT_GT(marks, 0u);
+  EXPECT_NE(svg.find("<g class=\"cut\" data-t=\"10\">"), std::string::npos);
+  EXPECT_NE(svg.find("<g class=\"cut\" data-t=\"17.37\">"), std::string::npos);
 }
 
 TEST_F(PlayerEndToEnd, PlayerUnderXvfbExitsZeroAtTheEndOfTheTimeline) {

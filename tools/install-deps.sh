@@ -3,8 +3,9 @@
 # and a font for captures and tools/contact-sheet.sh among them); with
 # --web what building the web version needs (Emscripten); with --tests also
 # the test toolchain (compilers for the sanitizer and fuzzer builds,
-# GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools, and
-# Emscripten and Chromium for the web page's test).
+# GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools, Graphviz
+# to lay out --graph's output, and Emscripten and Chromium for the web page's
+# test).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -19,7 +20,7 @@ case "${1:-}" in
     packages+=(
       clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev
+      xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev graphviz
       emscripten chromium
     ) ;;
   *) echo "usage: tools/install-deps.sh [--web | --tests]" >&2; exit 2 ;;
