@@ -73,7 +73,7 @@ class DotReader {
         Statements(id);
       } else if (first == "graph" || first == "node" || first == "edge") {
         Attributes();
-      } else if (Peek("=")) {
+      } else if (Skip(), Peek("=")) {
         ++at;
         Token();
       } else if (Peek("->")) {
