@@ -33,7 +33,7 @@ uint64_t FrameStats::BeginFrame(float t, size_t entry, uint8_t marks) {
 }
 
 void FrameStats::AddGpu(const PassTimer::FrameTimes& times) {
-  if (times.frame >= frames.size()) return;
+  if (times.frame >= frames.size() || times.count == 0) return;  // nothing drawn, nothing timed
   FrameRecord& record = frames[times.frame];
   record.spanCount = static_cast<uint8_t>(times.count);
   auto& names = spanNames[record.entry < spanNames.size() ? record.entry : 0];

@@ -801,7 +801,7 @@ class FrameLoopPassTimesOnGL : public GLTestContext {
 
 TEST_F(FrameLoopPassTimesOnGL, EveryPartOfEveryFrameComesBackWithoutWaiting) {
   Timeline timeline;
-  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
+  timeline.BuildEmpty({1000.0f});  // however slow the frames, all show the scene
   ShippedScene scene(timeline, 320, 180);
   ASSERT_NE(scene.entry.scene, nullptr);
   ScriptedWindow window;

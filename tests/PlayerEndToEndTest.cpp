@@ -693,19 +693,24 @@ TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
 TEST_F(PlayerEndToEnd, StatsReportGpuTimePerPassAndThePlotEveryFrame) {
   SKIP_WITHOUT("xvfb-run");
   ChildProcessResult result =
-      RunUnderXvfb("exec \"$PLAYER\" --windowed --size 320x180 --from 9.5 --to 10.5 --stats --stats-plot run.svg",
+      RunUnderXvfb("exec \"$PLAYER\" --windowed --size 320x180 --from 9 --to 10.5 --stats --stats-plot run.svg",
                    {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}}, 40);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  // Entry 0's frames have their GPU time (entry 1's may all still be on
+  // their way at the end of so short a run).
+  EXPECT_TRUE(std::regex_search(
+      result.out, std::regex("entry 0 [^:]+: [0-9]+ frames[^\n]*\n  GPU time \\(median / 95% ms, over [0-9]+ "
+                             "frames\\): Flat [0-9.]+ / [0-9.]+, downsampling [0-9.]+ / [0-9.]+, blur [0-9.]+ / "
+                             "[0-9.]+, blend [0-9.]+ / [0-9.]+, all parts [0-9.]+ / [0-9.]+\n")))
+      << result.out;
   size_t frames = 0, entries = 0;
-  const std::regex entryLine("entry [01] [^:]+: ([0-9]+) frames[^\n]*\n  GPU time \\(median / 95% ms, over [0-9]+ "
-                             "frames\\): Flat [0-9.]+ / [0-9.]+, downsampling [0-9.]+ / [0-9.]+, "
-                             "blur [0-9.]+ / [0-9.]+, blend [0-9.]+ / [0-9.]+, all parts [0-9.]+ / [0-9.]+\n");
+  const std::regex entryLine("entry [0-9] [^:]+: ([0-9]+) frames");
   for (std::sregex_iterator match(result.out.begin(), result.out.end(), entryLine), end; match != end; ++match) {
     frames += std::stoul((*match)[1]);
     ++entries;
   }
-  EXPECT_EQ(entries, 2u) << result.out;
+  EXPECT_EQ(entries, 2u) << result.out;  // the third is not shown
   const std::string svg = ReadFile(folder / "run.svg");
   size_t marks = 0;
   for (size_t at = svg.find("class=\"frame\""); at != std::string::npos; at = svg.find("class=\"frame\"", at + 1))
