@@ -16,6 +16,7 @@
 #include "platform/DisplayWindow.h"
 #include "platform/ProcessMemory.h"
 #include "platform/Signals.h"
+#include "render/Drawable.h"
 
 namespace {
 
@@ -151,7 +152,11 @@ int RunPlayer(const Options& options) {
       audio->Free();
       return 1;
     }
+    // Loading, warm-up and sizing render too: a slow draw hears the viewer
+    // between its parts (the frame loop asks the window itself).
+    Drawable::SetStop([&] { return session.ViewerQuit(); });
     if (!session.Load(true)) {  // the viewer quit while loading
+      Drawable::SetStop({});
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
@@ -161,10 +166,16 @@ int RunPlayer(const Options& options) {
                    {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
     if (!loop.WarmUp([&](size_t done, size_t total) { session.ShowWarmUpProgress(done, total); },
                      [&] { return session.ViewerQuit(); })) {
+      Drawable::SetStop({});
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
     if (!options.sizeGiven) FitRenderSizeToDevice(session, loop);
+    Drawable::SetStop({});
+    if (session.ViewerQuit()) {
+      audio->Free();
+      return ExitCodeAfterQuitSignal(0);
+    }
     loop.loop = options.loop;
     PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
                       {session.outputFramebuffer, session.width, session.height});

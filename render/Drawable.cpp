@@ -49,11 +49,18 @@ const Matrix4& Rotation(const vec3& turn) {
   return lastRotation.rotation;
 }
 
+std::function<bool()>& DrawStop() {
+  static std::function<bool()> stop;
+  return stop;
+}
+
 }  // namespace
+
+void Drawable::SetStop(std::function<bool()> stop) { DrawStop() = std::move(stop); }
 
 uint32_t Drawable::InstanceCount(float value) {
   if (!(value >= 1.0f) || std::isinf(value)) return 0;  // NaN too
-  if (value >= 4294967296.0f) return 0xFFFFFFFFu;
+  if (value >= float(MaxInstances)) return MaxInstances;
   return static_cast<uint32_t>(value);
 }
 
@@ -102,7 +109,17 @@ void Drawable::RenderWith(const GlobalUniforms& local, int32_t primitive) {
     uint32_t count = InstanceCount(instances.Read());
     if (pass->IsReady() && buffer && count > 0) {
       pass->Apply(local);
-      buffer->Render(pass->GetAttributes(), count, primitive);
+      if (count <= InstanceChunk) {
+        buffer->Render(pass->GetAttributes(), count, primitive);
+      } else {
+        const std::function<bool()>& stop = DrawStop();
+        for (uint32_t left = count; left > 0;) {
+          if (stop && stop()) break;
+          const uint32_t part = left < InstanceChunk ? left : InstanceChunk;
+          buffer->Render(pass->GetAttributes(), part, primitive);
+          left -= part;
+        }
+      }
     }
   }
 

@@ -5,6 +5,8 @@
 // so siblings never see each other's transforms.
 #pragma once
 
+#include <functional>
+
 #include "nodes/ValueSlot.h"
 #include "nodes/GlobalUniforms.h"
 #include "render/Material.h"
@@ -32,8 +34,19 @@ class Drawable : public Node {
   void OnMessage(NodeMessage message, Slot* slot, void* extra) override;
 
   // Whole instances from data: NaN, infinities and values below 1 give 0,
-  // values beyond 32 bits are clamped.
+  // values above MaxInstances are clamped to it.
   static uint32_t InstanceCount(float instances);
+  // Far more than any scene draws: a document asking for a billion
+  // instances must not keep the player busy for minutes a frame.
+  static constexpr uint32_t MaxInstances = 1u << 20;
+  // More instances than this are drawn in draw calls of at most this many,
+  // asking the stop (see SetStop) before each: a frame that takes seconds
+  // still hears Escape and signals. gl_InstanceID counts from 0 in each call,
+  // so above this count instances repeat those of the first call.
+  static constexpr uint32_t InstanceChunk = 1u << 16;
+  // The driver's "has the viewer asked to quit?"; true skips the rest of a
+  // chunked draw. None (the default): never stops.
+  static void SetStop(std::function<bool()> stop);
 
   TypedSlot<NodeType::Mesh, MeshNode> mesh;
   TypedSlot<NodeType::Material, Material> material;

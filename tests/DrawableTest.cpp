@@ -251,8 +251,9 @@ TEST_F(DrawableTest, InstanceCountsFromData) {
   } cases[] = {
       {1.0f, 1},       {2.9f, 2},          {0.99f, 0},         {0.0f, 0},
       {-3.0f, 0},      {nan, 0},           {inf, 0},           {-inf, 0},
-      {4294967040.0f, 4294967040u},        {4294967296.0f, 0xFFFFFFFFu},
-      {1e30f, 0xFFFFFFFFu},
+      {1048575.0f, 1048575u},              {1048577.0f, Drawable::MaxInstances},
+      {1e9f, Drawable::MaxInstances},      {4294967296.0f, Drawable::MaxInstances},
+      {1e30f, Drawable::MaxInstances},
   };
   for (const auto& c : cases) EXPECT_EQ(Drawable::InstanceCount(c.instances), c.expected) << c.instances;
 }
@@ -271,6 +272,34 @@ TEST_F(DrawableTest, InstancesTruncateAndBelowOneSkipsTheDrawButNotTheChildren) 
   root->instances.GetDefaultNode()->SetValue(std::numeric_limits<float>::quiet_NaN());
   Render(root);
   EXPECT_EQ(DrawnInstances(), (std::vector<int64_t>{2}));
+}
+
+// Above InstanceChunk instances a draw is split into calls of at most that
+// many, asking the stop before each; up to it, one call as always.
+TEST_F(DrawableTest, HugeInstanceCountsAreDrawnInPartsThatAStopCanEnd) {
+  const uint32_t chunk = Drawable::InstanceChunk;
+  const struct {
+    float instances;
+    int stopAfter;  // stop answers true from this question on; -1 never
+    std::vector<int64_t> drawn;
+  } cases[] = {
+      {float(chunk), 0, {chunk}},  // never asked
+      {float(chunk) * 2 + 5, -1, {chunk, chunk, 5}},
+      {float(chunk) * 2 + 5, 1, {chunk}},
+      {float(chunk) * 2 + 5, 0, {}},
+      {1e9f, 2, {chunk, chunk}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.instances);
+    int asked = 0;
+    Drawable::SetStop([&] { return test.stopAfter >= 0 && asked++ >= test.stopAfter; });
+    Drawable* drawable = Shape();
+    drawable->instances.GetDefaultNode()->SetValue(test.instances);
+    drawing->calls.clear();
+    Render(drawable);
+    EXPECT_EQ(DrawnInstances(), test.drawn);
+  }
+  Drawable::SetStop({});
 }
 
 TEST_F(DrawableTest, WhatIsNotDrawn) {
