@@ -149,9 +149,8 @@ void AppendPrintableUtf8(const wchar_t* text, char* out, size_t capacity, size_t
     const wchar_t c = *p;
     if ((c < 0x20 && c != L'\n' && c != L'\t') || (c >= 0x7f && c < 0xa0)) {
       if (length + 4 > capacity) return;
-      char escaped[5];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", unsigned(c));
-      for (int i = 0; i < 4; ++i) out[length++] = escaped[i];
+      const char* const hex = "0123456789abcdef";
+      for (char part : {'\\', 'x', hex[(c >> 4) & 15], hex[c & 15]}) out[length++] = part;
     } else {
       const wchar_t one[2] = {c, 0};
       AppendUtf8(one, out, capacity, length);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drawing/DrawingAPI.h"
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
 #include "nodes/SlotCopy.h"
@@ -112,11 +113,14 @@ void Drawable::RenderWith(const GlobalUniforms& local, int32_t primitive) {
       if (count <= InstanceChunk) {
         buffer->Render(pass->GetAttributes(), count, primitive);
       } else {
+        // Each part is finished before the next question: a device that
+        // queues draws would otherwise take them all before answering.
         const std::function<bool()>& stop = DrawStop();
         for (uint32_t left = count; left > 0;) {
           if (stop && stop()) break;
           const uint32_t part = left < InstanceChunk ? left : InstanceChunk;
           buffer->Render(pass->GetAttributes(), part, primitive);
+          if (gDrawing) gDrawing->Finish();
           left -= part;
         }
       }

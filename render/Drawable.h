@@ -40,10 +40,10 @@ class Drawable : public Node {
   // instances must not keep the player busy for minutes a frame.
   static constexpr uint32_t MaxInstances = 1u << 20;
   // More instances than this are drawn in draw calls of at most this many,
-  // asking the stop (see SetStop) before each: a frame that takes seconds
-  // still hears Escape and signals. gl_InstanceID counts from 0 in each call,
+  // each finished before the stop (see SetStop) is asked: a frame that takes
+  // seconds still hears Escape and signals. gl_InstanceID counts from 0 in each call,
   // so above this count instances repeat those of the first call.
-  static constexpr uint32_t InstanceChunk = 1u << 16;
+  static constexpr uint32_t InstanceChunk = 1u << 14;
   // The driver's "has the viewer asked to quit?"; true skips the rest of a
   // chunked draw. None (the default): never stops.
   static void SetStop(std::function<bool()> stop);

@@ -48,7 +48,9 @@ class FileKinds : public testing::Test {
   void MakeEntry(const std::string& kind, const fs::path& path) {
     if (kind == "file") Write(path, "{\"nodes\": []}");
     if (kind == "empty file") Write(path, "");
-    if (kind == "FIFO") ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    if (kind == "FIFO") {
+      ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    }
     if (kind == "folder") fs::create_directories(path);
     if (kind == "socket") MakeSocket(path);
     if (kind == "link to a file") {
@@ -138,7 +140,9 @@ TEST_F(FileKinds, ReadFileNamesWhyAFileIsRefused) {
     const std::vector<std::string> errors = capture.Lines(Error);
     ASSERT_EQ(errors.size(), *test.reason ? 2u : 1u);
     EXPECT_EQ(capture.records[0].text, test.fixed + path.wstring());
-    if (*test.reason) EXPECT_EQ(errors[1], "[System::ReadFile()]: " + path.string() + ": " + test.reason);
+    if (*test.reason) {
+      EXPECT_EQ(errors[1], "[System::ReadFile()]: " + path.string() + ": " + test.reason);
+    }
     fs::remove_all(path);
   }
   size_t length = 0;
@@ -187,7 +191,9 @@ TEST_F(FileKinds, OutputsAreStagedBesideTheFileALinkNamesAndOnlyFilesOrDevicesAr
       std::string bytes;
       std::getline(in, bytes);
       EXPECT_EQ(bytes, "new");
-      if (std::string(test.kind).find("link") != std::string::npos) EXPECT_TRUE(fs::is_symlink(path));
+      if (std::string(test.kind).find("link") != std::string::npos) {
+        EXPECT_TRUE(fs::is_symlink(path));
+      }
     }
     std::error_code ignored;
     for (const char* name : {"out", "target", "pipe", "nowhere"}) fs::remove_all(folder / name, ignored);

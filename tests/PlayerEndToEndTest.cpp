@@ -961,7 +961,7 @@ struct FaultCase {
   std::function<void(const fs::path& folder)> check;  // more checks afterwards, if any
   bool needsFfmpeg = false;
   bool messageOnce = false;           // the message is said exactly once
-  std::string report;                 // a whole line of standard output, if any
+  std::string report = "";            // a whole line of standard output, if any
 };
 
 void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
@@ -1079,8 +1079,8 @@ std::vector<FaultCase> FaultCases() {
     return FaultCase{name, std::move(breakIt), "\"$PLAYER\" --check --size 64x36; echo \"exit $?\"", 1,
                      "Cannot play music file data/ilyen.mp3: " + why + "; the demo would run silent", {}, {}};
   };
-  auto valueForAFlag = [](const std::string& word, const std::string& option) {
-    return FaultCase{"a value for a flag", {}, "\"$PLAYER\" " + word + "; echo \"exit $?\"", 2,
+  auto valueForAFlag = [](const char* name, const std::string& word, const std::string& option) {
+    return FaultCase{name, {}, "\"$PLAYER\" " + word + "; echo \"exit $?\"", 2,
                      "demoplayer: option '" + option + "' takes no value", {}, {}};
   };
   return {
@@ -1221,9 +1221,9 @@ std::vector<FaultCase> FaultCases() {
        "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in notes/ "
        "(not a folder); run from the folder that holds data/ or give --data DIR",
        {}, {}},
-      valueForAFlag("--windowed=yes", "--windowed"),
-      valueForAFlag("--check=1", "--check"),
-      valueForAFlag("--help=x", "--help"),
+      valueForAFlag("--windowed=yes", "--windowed=yes", "--windowed"),
+      valueForAFlag("--check=1", "--check=1", "--check"),
+      valueForAFlag("--help=x", "--help=x", "--help"),
       {"a frame past the end", {}, "\"$PLAYER\" --frame 1e6 --out f.png; echo \"exit $?\"", 2,
        "demoplayer: --frame 1000000.00 is past the end of the demo (48.37 s)", {}, {}},
       // A document that asks for far more than any device draws.
@@ -1273,11 +1273,14 @@ TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
         << Describe(result);
   }
   EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
-  if (!test.report.empty()) EXPECT_TRUE(HasLine(result.out, test.report)) << Describe(result);
+  if (!test.report.empty()) {
+    EXPECT_TRUE(HasLine(result.out, test.report)) << Describe(result);
+  }
   // A player that heard the signal ends soon; far longer means it waited for something (a generous bound
   // against a loaded machine, not a speed target).
-  if (size_t at = result.out.find("ended "); at != std::string::npos)
+  if (size_t at = result.out.find("ended "); at != std::string::npos) {
     EXPECT_LT(std::atol(result.out.c_str() + at + 6), 10000) << Describe(result);
+  }
   if (test.messageOnce) {
     size_t count = 0;
     for (size_t at = result.err.find(test.message); at != std::string::npos; at = result.err.find(test.message, at + 1))
