@@ -289,8 +289,8 @@ TEST_F(PlayerEndToEnd, CommandLineExitCodesAndStreams) {
       {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture and --check [^\n]*" + hint},
       // No data anywhere: one message before any window, exit 1.
       {{"--data", "nowhere", "--check"}, 1, "",
-       "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in nowhere/; "
-       "run from the folder that holds data/ or give --data DIR\n"},
+       "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in nowhere/ "
+       "\\(No such file or directory\\); run from the folder that holds data/ or give --data DIR\n"},
   };
   for (const CommandLineCase& test : cases) {
     std::string joined;
@@ -1234,7 +1234,7 @@ std::vector<FaultCase> FaultCases() {
        "what any device draws in a frame (at most 1048576 instances are drawn)"},
       {"a billion instances while playing",
        [](const fs::path& folder) { WriteFile(folder / "data/end.grf", DocumentWithInstances(2, "1e9")); },
-       SignalOnceSaid("SDL_VIDEODRIVER=offscreen \"$PLAYER\" --windowed --size 160x90 --mute --start 30", "",
+       SignalOnceSaid("SDL_VIDEODRIVER=offscreen \"$PLAYER\" --windowed --size 64x36 --mute --start 30", "",
                       "TERM"),
        143, "", {"err.txt"}, {}},
       {"SIGTERM while rendering a --frame",
