@@ -36,7 +36,7 @@ char* System::ReadFile(const wchar_t* path, size_t* length) {
     else
       LogWide(Error, L"[System::ReadFile():9]: ", L"Cannot open file for read: %s", path);
     if (file.GetFailure() != InputFile::Failure::Missing)
-      Log(Error, L"[System::ReadFile()]: ", "%s: %s", narrowPath.c_str(), why.c_str());
+      Log(Error, LOG_LOCATION("System::ReadFile"), "%s: %s", narrowPath.c_str(), why.c_str());
     return nullptr;
   }
   const size_t size = static_cast<size_t>(file.Size());
@@ -49,7 +49,7 @@ char* System::ReadFile(const wchar_t* path, size_t* length) {
   }
   delete[] buffer;
   LogWide(Error, L"[System::ReadFile():22]: ", L"Cannot read file: %s", path);
-  Log(Error, L"[System::ReadFile()]: ", "%s: %s", narrowPath.c_str(), why.c_str());
+  Log(Error, LOG_LOCATION("System::ReadFile"), "%s: %s", narrowPath.c_str(), why.c_str());
   return nullptr;
 }
 

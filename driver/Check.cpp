@@ -95,8 +95,8 @@ bool CheckMusic() {
   DecodedAudio decoded;
   std::string error;
   if (!DecodeMp3File(music.c_str(), 44100, decoded, error)) {
-    Log(Error, LOG_LOCATION("CheckMusic"), "Cannot play music file %s: %s; the demo would run silent", music.c_str(),
-        error.c_str());
+    Log(Error, LOG_LOCATION("CheckMusic"), "Cannot play music file %s: %s; the demo would run silent",
+        music.c_str(), error.c_str());
     std::printf("music: %s: CANNOT PLAY\n", music.c_str());
     return false;
   }

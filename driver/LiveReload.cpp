@@ -79,8 +79,8 @@ bool LiveReload::ReloadDocument(size_t index, float t) {
   if (!found || !S_ISREG(info.st_mode)) {
     const std::string what = !found            ? (errno == ENOENT ? "deleted" : std::strerror(errno))
                              : "now " + std::string(InputFile::KindOf(info.st_mode)) + ", not a file";
-    Log(Error, PLATFORM_LOCATION("LiveReload::ReloadDocument"), "%s: %s; the previous version goes on", path.c_str(),
-        what.c_str());
+    Log(Error, LOG_LOCATION("LiveReload::ReloadDocument"), "%s: %s; the previous version goes on",
+        path.c_str(), what.c_str());
     documentFailed[index] = true;
     return false;
   }
@@ -128,7 +128,7 @@ bool LiveReload::ReloadStubs(float t) {
     Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"),
         "%s: post-processing: FAILED; the previous stubs go on", folder.c_str());
     if (const std::string failing = FailingPostProcessingStubs(postProcessor.get(), library.get()); !failing.empty())
-      Log(Error, PLATFORM_LOCATION("LiveReload::ReloadStubs"), "%s does not build", failing.c_str());
+      Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"), "%s does not build", failing.c_str());
     stubsFailed = true;
     return false;
   }

@@ -141,7 +141,8 @@ TEST_F(FileKinds, ReadFileNamesWhyAFileIsRefused) {
     ASSERT_EQ(errors.size(), *test.reason ? 2u : 1u);
     EXPECT_EQ(capture.records[0].text, test.fixed + path.wstring());
     if (*test.reason) {
-      EXPECT_EQ(errors[1], "[System::ReadFile()]: " + path.string() + ": " + test.reason);
+      EXPECT_TRUE(errors[1].starts_with("[System::ReadFile():")) << errors[1];
+      EXPECT_TRUE(errors[1].ends_with("]: " + path.string() + ": " + test.reason)) << errors[1];
     }
     fs::remove_all(path);
   }
