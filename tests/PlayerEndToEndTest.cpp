@@ -1002,7 +1002,8 @@ void WriteFakeFfmpeg(const fs::path& folder, const std::string& body) {
 
 // Runs command in the background with its standard error in err.txt; once
 // 3 s have passed and the player has said `said`, sends the signal and
-// prints how long the player took to end after it. The deadline of the
+// prints how long the player took to end after it (by the uptime clock,
+// which the wall clock's corrections do not move). The deadline of the
 // test catches a player deaf to it; the figure goes to standard output.
 // An action, if any, runs before the signal, which then waits 2 s more.
 std::string SignalOnceSaid(const std::string& command, const std::string& said, const std::string& signal,
@@ -1015,10 +1016,11 @@ std::string SignalOnceSaid(const std::string& command, const std::string& said, 
                              "\" err.txt || [ $tries -ge 600 ]; do sleep 0.1; tries=$((tries + 1)); done\n") +
          (action.empty() ? "" : action + "\nsleep 2\n") +
          "kill -" + signal + " $pid\n"
-         "signalled=$(date +%s%N)\n"
+         "signalled=$(cut -d' ' -f1 /proc/uptime)\n"
          "wait $pid\n"
          "code=$?\n"
-         "echo \"ended $(( ($(date +%s%N) - signalled) / 1000000 )) ms after SIG" + signal + "\"\n"
+         "echo \"ended $(awk \"BEGIN { print int(($(cut -d' ' -f1 /proc/uptime) - $signalled) * 1000) }\") ms after SIG" +
+         signal + "\"\n"
          "cat err.txt >&2\n"
          "echo \"exit $code\"\n";
 }
