@@ -1,4 +1,5 @@
 #include "base/Logger.h"
+#include "base/PrintableText.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -143,6 +144,20 @@ void LogWide(LogLevel level, const wchar_t* location, const wchar_t* format, ...
   Deliver(level, line);
 }
 
+void AppendPrintableUtf8(const wchar_t* text, char* out, size_t capacity, size_t& length) {
+  for (const wchar_t* p = text; *p; ++p) {
+    const wchar_t c = *p;
+    if ((c < 0x20 && c != L'\n' && c != L'\t') || (c >= 0x7f && c < 0xa0)) {
+      if (length + 4 > capacity) return;
+      const char* const hex = "0123456789abcdef";
+      for (char part : {'\\', 'x', hex[(c >> 4) & 15], hex[c & 15]}) out[length++] = part;
+    } else {
+      const wchar_t one[2] = {c, 0};
+      AppendUtf8(one, out, capacity, length);
+    }
+  }
+}
+
 namespace {
 LogLevel gDebugOutputMinimum = Info;
 }  // namespace
@@ -153,7 +168,7 @@ void DebugOutputListener(LogRecord record) {
   if (record.level < gDebugOutputMinimum) return;
   char utf8[LogBufferSize * 4 + 2];
   size_t length = 0;
-  AppendUtf8(record.text, utf8, sizeof(utf8) - 1, length);
+  AppendPrintableUtf8(record.text, utf8, sizeof(utf8) - 1, length);
   utf8[length++] = '\n';
   fwrite(utf8, 1, length, stderr);
   fflush(stderr);

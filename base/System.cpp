@@ -2,9 +2,7 @@
 
 #include <dirent.h>
 
-#include <cstdint>
-#include <cstdio>
-
+#include "base/InputFile.h"
 #include "base/Logger.h"
 
 std::string System::NarrowPath(const wchar_t* path) {
@@ -26,32 +24,32 @@ std::wstring System::WidePath(const char* path) {
   return out;
 }
 
-char* System::ReadFile(const wchar_t* path) {
-  FILE* file = fopen(NarrowPath(path).c_str(), "rb");
-  if (!file) {
-    LogWide(Error, L"[System::ReadFile():9]: ", L"Cannot open file for read: %s", path);
+char* System::ReadFile(const wchar_t* path, size_t* length) {
+  // A FIFO, socket or device is refused before anything could wait on it,
+  // and so is a file above the size limit; the reason follows the fixed line.
+  const std::string narrowPath = NarrowPath(path);
+  InputFile file;
+  std::string why;
+  if (!file.Open(narrowPath.c_str(), MaxTextFileSize, why)) {
+    if (file.GetFailure() == InputFile::Failure::TooLarge)
+      LogWide(Error, L"[System::ReadFile():22]: ", L"Cannot read file: %s", path);
+    else
+      LogWide(Error, L"[System::ReadFile():9]: ", L"Cannot open file for read: %s", path);
+    if (file.GetFailure() != InputFile::Failure::Missing)
+      Log(Error, LOG_LOCATION("System::ReadFile"), "%s: %s", narrowPath.c_str(), why.c_str());
     return nullptr;
   }
-  long size = -1;
-  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  bool seekable = size >= 0 && fseek(file, 0, SEEK_SET) == 0;
-  // The buffer length is a 32-bit quantity: refuse anything that does not fit.
-  if (!seekable || static_cast<uint64_t>(size) >= (uint64_t{1} << 32)) {
-    fclose(file);
-    LogWide(Error, L"[System::ReadFile():22]: ", L"Cannot read file: %s", path);
-    return nullptr;
-  }
-  size_t length = static_cast<size_t>(size);
-  char* buffer = new char[length + 1];
-  buffer[length] = 0;
-  if (fread(buffer, 1, length, file) == length) {
-    fclose(file);
+  const size_t size = static_cast<size_t>(file.Size());
+  char* buffer = new char[size + 1];
+  buffer[size] = 0;
+  if (file.ReadAll(buffer, why)) {
     LogWide(Info, L"[System::ReadFile():27]: ", L"Reading file done: %s", path);
+    if (length) *length = size;
     return buffer;
   }
   delete[] buffer;
-  fclose(file);
   LogWide(Error, L"[System::ReadFile():22]: ", L"Cannot read file: %s", path);
+  Log(Error, LOG_LOCATION("System::ReadFile"), "%s: %s", narrowPath.c_str(), why.c_str());
   return nullptr;
 }
 

@@ -7,9 +7,11 @@
 
 class System {
  public:
-  // The whole file followed by one zero byte, or nullptr. The caller releases
-  // it with delete[]. Files of 4 GiB or more are refused.
-  static char* ReadFile(const wchar_t* path);
+  // The whole file followed by one zero byte, or nullptr; its length (the
+  // terminator not counted) in *length when given. The caller releases it
+  // with delete[]. Anything but a regular file, and files above
+  // MaxTextFileSize (InputFile.h), are refused without waiting.
+  static char* ReadFile(const wchar_t* path, size_t* length = nullptr);
 
   // Appends folder + name for every entry of folder whose name matches the
   // pattern ('*' any run, '?' one character); the list is not cleared.

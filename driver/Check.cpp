@@ -9,11 +9,16 @@
 #include <vector>
 
 #include "base/Logger.h"
+#include "base/PrintableText.h"
 #include "base/System.h"
 #include "driver/DataFolder.h"
 #include "driver/Modes.h"
 #include "driver/Session.h"
+#include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
+#include "platform/Mp3Decoder.h"
+#include "platform/Signals.h"
+#include "render/Drawable.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
@@ -34,7 +39,7 @@ class ErrorWatch {
     ++total;
     char utf8[LogBufferSize * 4];
     size_t length = 0;
-    AppendUtf8(record.text, utf8, sizeof(utf8) - 1, length);
+    AppendPrintableUtf8(record.text, utf8, sizeof(utf8) - 1, length);
     recent.emplace_back(utf8, length);
   }
   Delegate<LogRecord> Handler() { return Delegate<LogRecord>::FromMember<ErrorWatch, &ErrorWatch::Receive>(this); }
@@ -55,13 +60,56 @@ void PrintErrors(const std::vector<std::string>& errors) {
   for (const std::string& line : errors) std::printf("    error: %s\n", line.c_str());
 }
 
+// Drawables whose instances times mesh vertices exceed that, as warnings.
+std::vector<std::string> HeavyDrawables(const std::set<Node*>& nodes) {
+  std::vector<std::string> warnings;
+  for (Node* node : nodes) {
+    auto* drawable = dynamic_cast<Drawable*>(node);
+    if (!drawable) continue;
+    const double asked = drawable->instances.Read();
+    const MeshNode* mesh = drawable->mesh.GetNode();
+    const VertexBuffer* buffer = mesh ? mesh->GetVertexBuffer() : nullptr;
+    if (!buffer || !(asked >= 1)) continue;
+    const double vertices = double(buffer->GetIndexCount() ? buffer->GetIndexCount() : buffer->GetVertexCount());
+    if (!(asked * vertices > Drawable::HeavyDrawVertices)) continue;
+    const std::string name = drawable->GetName().empty() ? "a drawable" : "drawable '" + drawable->GetName() + "'";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "%s asks for %.0f instances of %.0f vertices, %.3g vertices a frame: far beyond what any device "
+                  "draws in a frame",
+                  name.c_str(), asked, vertices, asked * vertices);
+    warnings.push_back(text);
+  }
+  return warnings;
+}
+
+// The music as the player plays it: the same decoder at the rate the
+// player asks of its device. False (after an error line) when it cannot be
+// played, which makes the demo run silent.
+bool CheckMusic() {
+  const std::string music = System::NarrowPath(DataPath(MusicFile).c_str());
+  DecodedAudio decoded;
+  std::string error;
+  if (!DecodeMp3File(music.c_str(), 44100, decoded, error)) {
+    Log(Error, LOG_LOCATION("CheckMusic"), "Cannot play music file %s: %s; the demo would run silent",
+        music.c_str(), error.c_str());
+    std::printf("music: %s: CANNOT PLAY\n", music.c_str());
+    return false;
+  }
+  std::printf("music: %s: %.2f s at %d Hz%s\n", music.c_str(), double(decoded.FrameCount()) / decoded.rate,
+              decoded.sourceRate, decoded.truncated ? " (only its start is played)" : "");
+  return true;
+}
+
 }  // namespace
 
 int RunCheck(const Options& options) {
   ErrorWatch errors;
+  InstallQuitSignalHandlers();
+  const LoadStop quit = [] { return QuitSignalReceived(); };
   Session session;
   if (!session.OpenOffscreen(options.width, options.height)) return 1;
-  session.Load(false, false);
+  if (!session.Load(false, false, quit)) return ExitCodeAfterQuitSignal(1);
   bool ok = true;
 
   std::printf("stubs:\n");
@@ -79,7 +127,7 @@ int RunCheck(const Options& options) {
   std::map<std::type_index, std::string> classNames = ClassNames();
   for (const TimelineDocument& document : TimelineDocuments) {
     TimelineEntry entry;
-    LoadScene(entry, DataPath(document.file).c_str());
+    if (!LoadScene(entry, DataPath(document.file).c_str(), quit)) return ExitCodeAfterQuitSignal(1);
     std::vector<std::string> documentErrors = errors.Take();
     std::string path = System::NarrowPath(DataPath(document.file).c_str());
     if (!entry.document) {
@@ -106,9 +154,13 @@ int RunCheck(const Options& options) {
     }
     std::printf(")\n  MainScene: %s\n  passes: %d ready, %d failed\n", entry.scene ? "found" : "MISSING", ready,
                 failed);
+    for (const std::string& warning : HeavyDrawables(nodes)) std::printf("    warning: %s\n", warning.c_str());
     PrintErrors(documentErrors);
     ok = ok && entry.scene && failed == 0;
   }
+  ok = CheckMusic() && ok;
+  PrintErrors(errors.Take());
+  if (QuitSignalReceived()) return ExitCodeAfterQuitSignal(1);
   ok = ok && errors.total == 0;
   std::printf("%s (%d error line%s)\n", ok ? "OK" : "FAILED", errors.total, errors.total == 1 ? "" : "s");
   return ok ? 0 : 1;

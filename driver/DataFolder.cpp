@@ -1,6 +1,10 @@
 #include "driver/DataFolder.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include "base/System.h"
 
@@ -18,6 +22,19 @@ std::vector<std::string> Missing(const std::string& folder, const std::vector<st
   for (const std::string& name : documents)
     if (access((folder + name).c_str(), R_OK) != 0) missing.push_back(name);
   return missing;
+}
+
+// Why nothing could be read in folder, when the folder itself is the
+// reason or a document is there but unreadable; empty otherwise.
+std::string WhyUnreadable(const std::string& folder, const std::vector<std::string>& documents) {
+  const std::string bare = folder.size() > 1 && folder.back() == '/' ? folder.substr(0, folder.size() - 1) : folder;
+  struct stat info;
+  if (stat(bare.c_str(), &info) != 0) return std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return "not a folder";
+  if (access(bare.c_str(), R_OK | X_OK) != 0) return std::strerror(errno);
+  for (const std::string& name : documents)
+    if (access((folder + name).c_str(), R_OK) != 0 && errno != ENOENT) return name + ": " + std::strerror(errno);
+  return "";
 }
 
 }  // namespace
@@ -52,6 +69,10 @@ bool ChooseDataFolder(const std::vector<std::string>& candidates, const std::vec
   std::string names, places;
   for (const std::string& name : documents) names += (names.empty() ? "" : ", ") + name;
   for (const std::string& candidate : candidates) places += (places.empty() ? "" : ", ") + candidate;
+  // One folder: the one --data named, whose fault it may be.
+  if (const std::string why = candidates.size() == 1 ? WhyUnreadable(candidates[0], documents) : "";
+      !why.empty())
+    places += " (" + why + ")";
   error = "no demo data: none of " + names + " could be read in " + places +
           "; run from the folder that holds data/ or give --data DIR";
   return false;

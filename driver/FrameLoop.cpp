@@ -6,6 +6,7 @@
 #include "driver/DataFolder.h"
 #include "drawing/DrawingAPI.h"
 #include "nodes/SceneTime.h"
+#include "render/Drawable.h"
 
 FrameLoop::FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio,
                      AudioStream music, const Output& output)
@@ -236,6 +237,16 @@ bool FrameLoop::Frame() {
 }
 
 void FrameLoop::Run() {
-  while (Frame() && !window.QuitRequested()) {
+  // A slow frame (a document asking for a huge instanced draw) still hears
+  // Escape and quit requests between the parts of its draws.
+  bool escaped = false;
+  Drawable::SetStop([&] {
+    while (window.PumpMessage()) {
+    }
+    escaped = escaped || window.EscapeState();
+    return escaped || window.QuitRequested();
+  });
+  while (!escaped && Frame() && !window.QuitRequested()) {
   }
+  Drawable::SetStop({});
 }

@@ -1,7 +1,12 @@
 #include "driver/LiveReload.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
+#include "base/InputFile.h"
 #include "base/Logger.h"
 #include "base/System.h"
 #include "driver/DataFolder.h"
@@ -67,6 +72,18 @@ bool LiveReload::HasError() const {
 bool LiveReload::ReloadDocument(size_t index, float t) {
   TimelineEntry& entry = timeline.entries[index];
   const std::string path = System::NarrowPath(sources.documents[index].c_str());
+  // Gone, or something else in its place: said once, as the watch reports
+  // the deletion once; the file's own read errors would say less.
+  struct stat info;
+  const bool found = stat(path.c_str(), &info) == 0;
+  if (!found || !S_ISREG(info.st_mode)) {
+    const std::string what = !found            ? (errno == ENOENT ? "deleted" : std::strerror(errno))
+                             : "now " + std::string(InputFile::KindOf(info.st_mode)) + ", not a file";
+    Log(Error, LOG_LOCATION("LiveReload::ReloadDocument"), "%s: %s; the previous version goes on",
+        path.c_str(), what.c_str());
+    documentFailed[index] = true;
+    return false;
+  }
   TimelineEntry fresh;
   fresh.start = entry.start;
   LoadScene(fresh, sources.documents[index].c_str());  // builds every pass of the main graph
@@ -110,6 +127,8 @@ bool LiveReload::ReloadStubs(float t) {
   if (!postProcessor->Prepare()) {
     Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"),
         "%s: post-processing: FAILED; the previous stubs go on", folder.c_str());
+    if (const std::string failing = FailingPostProcessingStubs(postProcessor.get(), library.get()); !failing.empty())
+      Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"), "%s does not build", failing.c_str());
     stubsFailed = true;
     return false;
   }

@@ -21,16 +21,19 @@
 #include "platform/PngWriter.h"
 #include "platform/Signals.h"
 #include "platform/StagedFile.h"
+#include "render/Drawable.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
 namespace {
 
+// False after telling the user, also when a quit signal came while loading.
 bool OpenOffscreen(const Options& options, Session& session) {
   if (!session.OpenOffscreen(options.width, options.height)) return false;
-  session.Load(false);
-  return true;
+  if (session.Load(false, true, [] { return QuitSignalReceived(); })) return true;
+  std::fprintf(stderr, "demoplayer: interrupted while loading\n");
+  return false;
 }
 
 // What keeps entries first..last or the post-processing from rendering as
@@ -39,8 +42,10 @@ std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
   std::vector<std::string> problems;
   if (!gPostProcessor || !gPostProcessor->Prepare()) {
     const std::string missing = MissingPostProcessingStubs();
-    problems.push_back(missing.empty() ? "the post-processing does not build"
-                                       : "the post-processing does not build (missing " + missing + ")");
+    const std::string failing = FailingPostProcessingStubs(gPostProcessor, gStubLibrary);
+    problems.push_back(!missing.empty()   ? "the post-processing does not build (missing " + missing + ")"
+                       : !failing.empty() ? "the post-processing does not build (" + failing + " does not build)"
+                                          : "the post-processing does not build");
   }
   for (size_t i = first; i <= last && i < session.timeline.entries.size(); ++i) {
     const TimelineEntry& entry = session.timeline.entries[i];
@@ -115,13 +120,26 @@ bool MusicUsable() {
 }  // namespace
 
 int RunFrame(const Options& options) {
+  // A signal at any time ends the run without a picture, also in the middle
+  // of a slow frame.
+  InstallQuitSignalHandlers();
+  Drawable::SetStop(QuitSignalReceived);
+  // Told before the work rather than after it.
+  if (std::string why; !StagedFile::CheckTarget(options.out, why)) {
+    std::fprintf(stderr, "demoplayer: cannot write %s: %s\n", options.out.c_str(), why.c_str());
+    return 1;
+  }
   Session session;
-  if (!OpenOffscreen(options, session)) return 1;
+  if (!OpenOffscreen(options, session)) return ExitCodeAfterQuitSignal(1);
   size_t entry = session.timeline.Select(options.frameTime);
   if (ReportWhatDidNotBuild(session, entry, entry)) return 1;
   session.RenderFrame(options.frameTime);
   std::vector<uint8_t> pixels(size_t(options.width) * options.height * 4);
   session.ReadPixels(pixels.data());
+  if (QuitSignalReceived()) {
+    std::fprintf(stderr, "demoplayer: interrupted; %s not written\n", options.out.c_str());
+    return ExitCodeAfterQuitSignal(1);
+  }
   if (!WritePng(options.out.c_str(), options.width, options.height, pixels.data(), true)) {
     std::fprintf(stderr, "demoplayer: cannot write %s\n", options.out.c_str());
     return 1;
@@ -142,11 +160,13 @@ int RunCapture(const Options& options) {
                  "Try 'demoplayer --help' for more information.\n", double(options.from), double(end));
     return 2;
   }
-  // SIGINT, SIGTERM and SIGHUP end the capture early with what was written so far.
+  // SIGINT, SIGTERM and SIGHUP end the capture early with what was written
+  // so far; a frame they cut short is not written.
   InstallQuitSignalHandlers();
+  Drawable::SetStop(QuitSignalReceived);
 
   Session session;
-  if (!OpenOffscreen(options, session)) return 1;
+  if (!OpenOffscreen(options, session)) return ExitCodeAfterQuitSignal(1);
   const float lastTime = float(options.from + double(frames - 1) / options.fps);
   if (ReportWhatDidNotBuild(session, session.timeline.Select(options.from), session.timeline.Select(lastTime)))
     return 1;
@@ -187,6 +207,7 @@ int RunCapture(const Options& options) {
     float t = float(options.from + double(k) / options.fps);
     session.RenderFrame(t);
     session.ReadPixels(pixels.data());
+    if (QuitSignalReceived()) break;
     if (video) {
       ok = encoder.Write(pixels.data(), pixels.size());
     } else {

@@ -172,7 +172,8 @@ const char* Usage() {
   return "usage: demoplayer [options]\n"
          "  (no options)              play the demo fullscreen at 1920x1080 with music\n"
          "  --data DIR                the folder of the demo's documents, stubs and music\n"
-         "                            (default: data/ here, beside the program, or installed)\n"
+         "                            (default: data/ here, beside the program, or installed);\n"
+         "                            documents and stubs are regular files of at most 64 MB\n"
          "  --windowed                a window instead of fullscreen\n"
          "  --size WxH                render size (default 1920x1080)\n"
          "  --start SECONDS           begin at that demo time\n"
@@ -227,6 +228,13 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
     if (id == -1) break;
     const std::string word = previous < argc ? argv[previous] : "";
     if (id == '?') {
+      // A value given to an option that takes none ("--windowed=yes"): getopt
+      // reports the option's own id, which is no character to print.
+      if (const OptionRule* rule = FindRule(optopt); rule && word.starts_with("--") &&
+                                                     word.find('=') != std::string::npos) {
+        error = "option '" + Spelling(optopt) + "' takes no value";
+        return false;
+      }
       const std::string name = optopt ? std::string("-") + char(optopt) : word.substr(0, word.find('='));
       std::string matches;
       if (!optopt && name.size() > 2)
@@ -322,6 +330,11 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
   }
   if (options.start >= demoLength) {
     error = "--start " + FormatSeconds(options.start) + " is past the end of the demo (" +
+            FormatSeconds(demoLength) + " s)";
+    return false;
+  }
+  if (mode == FrameMode && options.frameTime > demoLength) {
+    error = "--frame " + FormatSeconds(options.frameTime) + " is past the end of the demo (" +
             FormatSeconds(demoLength) + " s)";
     return false;
   }

@@ -19,6 +19,7 @@
 #include "platform/ProcessMemory.h"
 #include "platform/Signals.h"
 #include "platform/StagedFile.h"
+#include "render/Drawable.h"
 
 namespace {
 
@@ -118,7 +119,11 @@ int RunPlayer(const Options& options) {
       audio->Free();
       return 1;
     }
+    // Loading, warm-up and sizing render too: a slow draw hears the viewer
+    // between its parts (the frame loop asks the window itself).
+    Drawable::SetStop([&] { return session.ViewerQuit(); });
     if (!session.Load(true)) {  // the viewer quit while loading
+      Drawable::SetStop({});
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
@@ -128,11 +133,17 @@ int RunPlayer(const Options& options) {
                    {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
     if (!loop.WarmUp([&](size_t done, size_t total) { session.ShowWarmUpProgress(done, total); },
                      [&] { return session.ViewerQuit(); })) {
+      Drawable::SetStop({});
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
     // Without --size, a device that cannot draw the size at 30 fps renders smaller.
     if (!options.sizeGiven) FitRenderSizeToDevice(session, loop, "--size WxH");
+    Drawable::SetStop({});
+    if (session.ViewerQuit()) {
+      audio->Free();
+      return ExitCodeAfterQuitSignal(0);
+    }
     loop.loop = options.loop;
     PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
                       {session.outputFramebuffer, session.width, session.height});

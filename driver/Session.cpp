@@ -82,6 +82,9 @@ bool Session::LoadNext(const LoadStop& stop) {
     // A missing stub's own message ("stub is nullptr") does not say which.
     if (!prepared && !MissingPostProcessingStubs().empty())
       Log(Warning, LOG_LOCATION("Session::Load"), "Post-processing stub missing: %s", MissingPostProcessingStubs().c_str());
+    else if (!prepared && !FailingPostProcessingStubs(gPostProcessor, gStubLibrary).empty())
+      Log(Warning, LOG_LOCATION("Session::Load"), "Post-processing stub does not build: %s",
+          FailingPostProcessingStubs(gPostProcessor, gStubLibrary).c_str());
     renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
     ChooseOutput();
     return true;
@@ -90,9 +93,9 @@ bool Session::LoadNext(const LoadStop& stop) {
   return timeline.AddNext(stop);
 }
 
-bool Session::Load(bool showLoadingBar, bool loadTimeline) {
+bool Session::Load(bool showLoadingBar, bool loadTimeline, const LoadStop& stopWithoutBar) {
   StartGraphics();
-  LoadStop stop;
+  LoadStop stop = stopWithoutBar;
   if (showLoadingBar) stop = [this] { return ViewerQuit(); };
   if (showLoadingBar) ShowLoadProgress();
   while (!LoadDone(loadTimeline)) {

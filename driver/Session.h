@@ -26,8 +26,9 @@ class Session {
   // told otherwise) the timeline. With a loading bar, progress is drawn into
   // the window between steps, and the viewer can quit meanwhile (closing the
   // window, Escape, a quit signal): loading then stops between documents or
-  // passes and Load returns false.
-  bool Load(bool showLoadingBar, bool loadTimeline = true);
+  // passes and Load returns false. Without a loading bar, stop (if any) does
+  // that.
+  bool Load(bool showLoadingBar, bool loadTimeline = true, const LoadStop& stop = {});
 
   // Load in steps, for a caller that must return between them (a browser
   // shows nothing until its frame callback returns): StartGraphics once, then

@@ -1,6 +1,9 @@
 #include "driver/Timeline.h"
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "base/Logger.h"
@@ -40,10 +43,51 @@ std::string MissingPostProcessingStubs() {
   return missing;
 }
 
+std::string FailingPostProcessingStubs(const PostProcessor* postProcessor, const StubLibrary* library) {
+  if (!postProcessor || !library) return "";
+  // The stubs of the passes that did not build, less those a pass that did
+  // build uses as well (the shared vertex stub when one blur stub is broken).
+  std::set<const Node*> failing, working;
+  for (const Pass* pass :
+       {&postProcessor->horizontalFirst, &postProcessor->horizontal, &postProcessor->vertical, &postProcessor->blend})
+    for (const Node* stub : {pass->vertexShader.GetNode(), pass->fragmentShader.GetNode()})
+      if (stub) (pass->IsReady() ? working : failing).insert(stub);
+  std::vector<std::string> names(std::begin(PostProcessingStubs), std::end(PostProcessingStubs));
+  if (std::find(names.begin(), names.end(), PostProcessor::BlendStubName()) == names.end())
+    names.push_back(PostProcessor::BlendStubName());
+  std::string stubs;
+  for (const std::string& name : names) {
+    const StubNode* stub = library->GetStub(name);
+    if (stub && failing.count(stub) && !working.count(stub))
+      stubs += (stubs.empty() ? "" : ", ") + System::NarrowPath(DataPath(StubFolder).c_str()) + name + ".shader";
+  }
+  return stubs;
+}
+
 void LoadStubs() {
   AddStubsFromFolder(*gStubLibrary, DataPath(StubFolder).c_str());
   gPostProcessor = new PostProcessor(*gStubLibrary);
 }
+
+namespace {
+
+// A document's or stub's text, whole and NUL-terminated; none (with a line
+// naming the file) when it cannot be read or holds a NUL byte, which no text
+// of either kind has: read as a C string, everything after it would be lost
+// without a word.
+std::unique_ptr<char[]> ReadText(const wchar_t* path, const wchar_t* location, const char* kind) {
+  size_t length = 0;
+  std::unique_ptr<char[]> text(System::ReadFile(path, &length));
+  if (!text) return nullptr;
+  if (const void* nul = std::memchr(text.get(), 0, length)) {
+    Log(Error, location, "%s: a NUL byte at byte %zu; %s is text and holds none", System::NarrowPath(path).c_str(),
+        size_t(static_cast<const char*>(nul) - text.get()), kind);
+    return nullptr;
+  }
+  return text;
+}
+
+}  // namespace
 
 void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder) {
   std::vector<std::wstring> files;
@@ -55,13 +99,18 @@ void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder) {
     std::wstring wideName = path.substr(folderLength, path.size() - folderLength - extensionLength);
     std::string name;
     for (wchar_t c : wideName) name.push_back(static_cast<char>(c));
-    std::unique_ptr<char[]> text(System::ReadFile(path.c_str()));
-    if (text) library.AddStub(name, text.get());
+    std::unique_ptr<char[]> text(ReadText(path.c_str(), LOG_LOCATION("AddStubsFromFolder"), "a stub"));
+    if (!text) continue;
+    library.AddStub(name, text.get());
+    // The parser's own lines do not say which file they were about.
+    if (!library.GetStub(name)->GetMetadata())
+      Log(Error, LOG_LOCATION("AddStubsFromFolder"), "%s: not a shader stub (no :name line); left out",
+          System::NarrowPath(path.c_str()).c_str());
   }
 }
 
 bool LoadScene(TimelineEntry& entry, const wchar_t* path, const LoadStop& stop) {
-  std::unique_ptr<char[]> text(System::ReadFile(path));
+  std::unique_ptr<char[]> text(ReadText(path, LOG_LOCATION("LoadScene"), "a document"));
   if (!text) return true;
   entry.document = LoadDocument(text.get());
   if (!entry.document || entry.document->graphs.GetNodes().empty()) return true;

@@ -13,6 +13,7 @@
 #include "render/RenderTarget.h"
 #include "render/SceneNode.h"
 
+class PostProcessor;
 class StubLibrary;
 
 struct TimelineDocument {
@@ -40,6 +41,9 @@ extern const char* const PostProcessingStubs[5];
 // The files of those stubs missing from the stub library, ", "-separated
 // (empty when none is).
 std::string MissingPostProcessingStubs();
+// The files of the post-processor's stubs whose passes do not build, ", "-
+// separated (empty when every pass builds or none was tried).
+std::string FailingPostProcessingStubs(const PostProcessor* postProcessor, const StubLibrary* library);
 
 // Reads every "*.shader" of the stub folder into the stub library (named by
 // file name without folder and extension), then creates the post-processor.

@@ -19,8 +19,10 @@ bool FileWatch::AddFolder(const std::string& folder, std::string& error) {
     return false;
   }
   // Editors either rewrite a file in place (close after write) or write a
-  // copy and rename it over the old one (moved in).
-  int descriptor = inotify_add_watch(inotify, folder.c_str(), IN_CLOSE_WRITE | IN_MOVED_TO | IN_ONLYDIR);
+  // copy and rename it over the old one (moved in). A file deleted or moved
+  // away is a change too: whoever reads it must learn that it is gone.
+  int descriptor = inotify_add_watch(inotify, folder.c_str(),
+                                     IN_CLOSE_WRITE | IN_MOVED_TO | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR);
   if (descriptor < 0) {
     error = "cannot watch " + folder + ": " + std::strerror(errno);
     return false;

@@ -1,7 +1,8 @@
 // Tells which files of some folders were rewritten, for live reloading: a
 // file counts once its writer has closed it (or an editor has renamed a
 // finished copy over it) and nothing more has happened to it for a short
-// settling time, so a save done in several steps is reported once. Linux
+// settling time, so a save done in several steps is reported once. A file
+// deleted or moved away is reported the same way (its reader finds it gone). Linux
 // inotify; nothing blocks, and polling with nothing new allocates nothing.
 //
 // Ownership: the watch owns its inotify descriptor and closes it when it goes.

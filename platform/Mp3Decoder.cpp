@@ -7,6 +7,8 @@
 #include <memory>
 #include <new>
 
+#include "base/InputFile.h"
+
 namespace {
 
 struct HandleDeleter {
@@ -188,8 +190,18 @@ bool DecodeWith(int outputRate, DecodedAudio& out, std::string& error, OpenInput
 }  // namespace
 
 bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error) {
-  return DecodeWith(outputRate, out, error,
-                    [&](mpg123_handle* handle) { return mpg123_open(handle, path) == MPG123_OK; });
+  // Opened here rather than by the library, so that a FIFO or device never
+  // makes it wait (see InputFile); the music has no size limit of its own,
+  // decoding stops at MaxDecodedSeconds.
+  InputFile file;
+  if (!file.Open(path, UINT64_MAX, error) || file.Size() == 0) {
+    if (file.Size() == 0 && error.empty()) error = "an empty file";
+    out = DecodedAudio();
+    return false;
+  }
+  return DecodeWith(outputRate, out, error, [&](mpg123_handle* handle) {
+    return mpg123_open_fd(handle, file.Descriptor()) == MPG123_OK;
+  });
 }
 
 bool DecodeMp3Memory(const uint8_t* data, size_t size, int outputRate, DecodedAudio& out, std::string& error) {

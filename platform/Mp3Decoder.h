@@ -25,9 +25,9 @@ struct DecodedAudio {
 // Decodes path (UTF-8 file system path) and resamples linearly to outputRate
 // when the file's rate differs. Decodes frame by frame, never trusting a
 // length the file states, up to MaxDecodedSeconds. False with a reason in
-// error when the file cannot be opened, is not MPEG audio, changes rate
-// mid-stream, decodes to nothing or does not fit in memory; out is then left
-// empty.
+// error when the file cannot be opened or is no regular file (see
+// InputFile), is not MPEG audio, changes rate mid-stream, decodes to nothing
+// or does not fit in memory; out is then left empty.
 bool DecodeMp3File(const char* path, int outputRate, DecodedAudio& out, std::string& error);
 
 // The same for a file's bytes held in memory (size bytes at data, which must

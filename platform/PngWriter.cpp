@@ -60,10 +60,7 @@ bool WritePng(const char* path, int width, int height, const uint8_t* rgba, bool
   StagedFile staged;
   std::string error;
   FILE* file = nullptr;
-  if (staged.Begin(path, error)) {
-    file = std::fopen(staged.Path().c_str(), "wb");
-    if (!file) error = std::strerror(errno);
-  }
+  if (staged.Begin(path, error)) file = staged.OpenForWrite(error);
   if (!file) {
     Log(Error, LOG_LOCATION("WritePng"), "Cannot open file for write: %s (%s)", path, error.c_str());
     return false;

@@ -1,25 +1,72 @@
 #include "platform/StagedFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "base/InputFile.h"
+
+namespace {
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// The file a path names once every symbolic link on the way is followed; it
+// need not exist (a dangling link names the file it would create). False
+// for a loop of links or a link that cannot be read.
+bool FinalTarget(const std::string& path, std::string& final, std::string& error) {
+  final = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat info;
+    if (lstat(final.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return true;
+    std::vector<char> link(size_t(info.st_size > 0 ? info.st_size : PATH_MAX) + 1);
+    const ssize_t length = readlink(final.c_str(), link.data(), link.size() - 1);
+    if (length < 0) {
+      error = std::strerror(errno);
+      return false;
+    }
+    const std::string next(link.data(), size_t(length));
+    final = next.starts_with("/") ? next : FolderOf(final) + next;
+  }
+  error = std::strerror(ELOOP);
+  return false;
+}
+
+}  // namespace
+
+bool StagedFile::CheckTarget(const std::string& targetPath, std::string& error) {
+  struct stat info;
+  // stat follows links; a name that does not exist (yet) is fine.
+  if (stat(targetPath.c_str(), &info) != 0) return true;
+  if (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode)) return true;
+  error = std::string(InputFile::KindOf(info.st_mode)) + ", not a file or a character device";
+  return false;
+}
+
 bool StagedFile::Begin(const std::string& targetPath, std::string& error) {
   Abandon();
   target = targetPath;
+  if (!CheckTarget(targetPath, error)) return false;
   struct stat info;
-  if (lstat(targetPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) return true;  // written in place
+  // /dev/stdout on a terminal and the like: written in place. (Resolved by
+  // stat, as /proc's links to open descriptors name no path.)
+  if (stat(targetPath.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) return true;
+  std::string final;
+  if (!FinalTarget(targetPath, final, error)) return false;
+  target = final;
 
   // Beside the target, so the rename stays within one file system; hidden,
   // and named after it, so a left-over (after SIGKILL) says what it was.
-  const size_t slash = targetPath.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : targetPath.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
+  const std::string folder = FolderOf(final);
+  const std::string name = final.substr(folder.size());
   std::string pattern = folder + "." + name + ".partial-XXXXXX";
   std::vector<char> path(pattern.begin(), pattern.end());
   path.push_back('\0');
@@ -36,6 +83,34 @@ bool StagedFile::Begin(const std::string& targetPath, std::string& error) {
   temporary = path.data();
   staged = true;
   return true;
+}
+
+FILE* StagedFile::OpenForWrite(std::string& error) const {
+  // O_NONBLOCK: should the name have become a FIFO meanwhile, open fails at
+  // once (ENXIO) or succeeds without waiting; the kind is checked below.
+  const int fd = open(Path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (staged ? O_TRUNC : 0));
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return nullptr;
+  }
+  struct stat info;
+  if (fstat(fd, &info) != 0) {
+    error = std::strerror(errno);
+    close(fd);
+    return nullptr;
+  }
+  if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode)) {
+    error = std::string(InputFile::KindOf(info.st_mode)) + ", not a file or a character device";
+    close(fd);
+    return nullptr;
+  }
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  FILE* file = fdopen(fd, "wb");
+  if (!file) {
+    error = std::strerror(errno);
+    close(fd);
+  }
+  return file;
 }
 
 StagedFile::~StagedFile() { Abandon(); }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "drawing/DrawingAPI.h"
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
 #include "nodes/SlotCopy.h"
@@ -50,11 +51,18 @@ const Matrix4& Rotation(const vec3& turn) {
   return lastRotation.rotation;
 }
 
+std::function<bool()>& DrawStop() {
+  static std::function<bool()> stop;
+  return stop;
+}
+
 }  // namespace
+
+void Drawable::SetStop(std::function<bool()> stop) { DrawStop() = std::move(stop); }
 
 uint32_t Drawable::InstanceCount(float value) {
   if (!(value >= 1.0f) || std::isinf(value)) return 0;  // NaN too
-  if (value >= 4294967296.0f) return 0xFFFFFFFFu;
+  if (value >= float(MaxInstances)) return MaxInstances;
   return static_cast<uint32_t>(value);
 }
 
@@ -104,7 +112,21 @@ void Drawable::RenderWith(const GlobalUniforms& local, int32_t primitive) {
     if (pass->IsReady() && buffer && count > 0) {
       if (gPassTimer) gPassTimer->Begin(pass->GetName().c_str());
       pass->Apply(local);
-      buffer->Render(pass->GetAttributes(), count, primitive);
+      const uint32_t vertices = buffer->GetIndexCount() ? buffer->GetIndexCount() : buffer->GetVertexCount();
+      if (double(count) * double(vertices) <= HeavyDrawVertices) {
+        buffer->Render(pass->GetAttributes(), count, primitive);
+      } else {
+        // Each part is finished before the next question: a device that
+        // queues draws would otherwise take them all before answering.
+        const std::function<bool()>& stop = DrawStop();
+        for (uint32_t left = count; left > 0;) {
+          if (stop && stop()) break;
+          const uint32_t part = left < InstanceChunk ? left : InstanceChunk;
+          buffer->Render(pass->GetAttributes(), part, primitive);
+          if (gDrawing) gDrawing->Finish();
+          left -= part;
+        }
+      }
       if (gPassTimer) gPassTimer->End();
     }
   }

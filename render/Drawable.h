@@ -5,6 +5,8 @@
 // so siblings never see each other's transforms.
 #pragma once
 
+#include <functional>
+
 #include "nodes/ValueSlot.h"
 #include "nodes/GlobalUniforms.h"
 #include "render/Material.h"
@@ -32,8 +34,21 @@ class Drawable : public Node {
   void OnMessage(NodeMessage message, Slot* slot, void* extra) override;
 
   // Whole instances from data: NaN, infinities and values below 1 give 0,
-  // values beyond 32 bits are clamped.
+  // values above MaxInstances are clamped to it.
   static uint32_t InstanceCount(float instances);
+  // The most instances one draw call takes (GL counts them in a signed int).
+  static constexpr uint32_t MaxInstances = 0x7FFFFFFFu;
+  // Vertices in one draw beyond which no device keeps up in a frame (the
+  // fastest transform some 1e10 a second, 1.7e8 in a 60 Hz frame; software
+  // renderers far fewer). Such a draw is made in calls of InstanceChunk
+  // instances, each finished before the stop (see SetStop) is asked, so a
+  // frame that takes seconds still hears Escape and signals. gl_InstanceID
+  // counts from 0 in each call: draws up to this size stay exact.
+  static constexpr double HeavyDrawVertices = 1e8;
+  static constexpr uint32_t InstanceChunk = 1u << 14;
+  // The driver's "has the viewer asked to quit?"; true skips the rest of a
+  // chunked draw. None (the default): never stops.
+  static void SetStop(std::function<bool()> stop);
 
   TypedSlot<NodeType::Mesh, MeshNode> mesh;
   TypedSlot<NodeType::Material, Material> material;

@@ -65,6 +65,24 @@ TEST_F(DataFolderChoice, NothingFoundSaysWhereItLookedAndWhatToDo) {
   EXPECT_FALSE(ChooseDataFolder({empty, "/nonexistent/data/"}, Documents, folder, missing, error));
   EXPECT_EQ(error, "no demo data: none of a.grf, b.grf, c.grf could be read in " + empty +
                        ", /nonexistent/data/; run from the folder that holds data/ or give --data DIR");
+
+  // Only the folder --data names: what is wrong with it.
+  const std::string file = Folder("plain", {}) + "a-file";
+  std::ofstream(file) << "";
+  const struct {
+    std::string folder, why;
+  } given[] = {
+      {"/nonexistent/data/", "No such file or directory"},
+      {file + "/", "not a folder"},
+      {empty, ""},
+  };
+  for (const auto& test : given) {
+    SCOPED_TRACE(test.folder);
+    EXPECT_FALSE(ChooseDataFolder({test.folder}, Documents, folder, missing, error));
+    EXPECT_EQ(error, "no demo data: none of a.grf, b.grf, c.grf could be read in " + test.folder +
+                         (test.why.empty() ? "" : " (" + test.why + ")") +
+                         "; run from the folder that holds data/ or give --data DIR");
+  }
 }
 
 TEST(DataFolder, CandidatesInOrderAndPathsMadeFromTheChoice) {

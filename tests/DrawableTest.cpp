@@ -251,8 +251,9 @@ TEST_F(DrawableTest, InstanceCountsFromData) {
   } cases[] = {
       {1.0f, 1},       {2.9f, 2},          {0.99f, 0},         {0.0f, 0},
       {-3.0f, 0},      {nan, 0},           {inf, 0},           {-inf, 0},
-      {4294967040.0f, 4294967040u},        {4294967296.0f, 0xFFFFFFFFu},
-      {1e30f, 0xFFFFFFFFu},
+      {1048577.0f, 1048577u},              {1e9f, 1000000000u},
+      {2147483520.0f, 2147483520u},        {2147483648.0f, Drawable::MaxInstances},
+      {4294967296.0f, Drawable::MaxInstances}, {1e30f, Drawable::MaxInstances},
   };
   for (const auto& c : cases) EXPECT_EQ(Drawable::InstanceCount(c.instances), c.expected) << c.instances;
 }
@@ -271,6 +272,48 @@ TEST_F(DrawableTest, InstancesTruncateAndBelowOneSkipsTheDrawButNotTheChildren) 
   root->instances.GetDefaultNode()->SetValue(std::numeric_limits<float>::quiet_NaN());
   Render(root);
   EXPECT_EQ(DrawnInstances(), (std::vector<int64_t>{2}));
+}
+
+// A draw of more than HeavyDrawVertices vertices is split into calls of at
+// most InstanceChunk instances, asking the stop before each; up to it, one
+// call as always, whatever the count (gl_InstanceID stays exact).
+TEST_F(DrawableTest, HugeDrawsAreMadeInPartsThatAStopCanEnd) {
+  const uint32_t chunk = Drawable::InstanceChunk;
+  // The shared mesh is one triangle: 33333333 instances are 1e8 vertices.
+  ASSERT_EQ(mesh->GetVertexBuffer()->GetVertexCount(), 3u);
+  ASSERT_EQ(Drawable::HeavyDrawVertices, 1e8);
+  const uint32_t light = 33333332, heavy = 33333334;  // the floats either side
+  const struct {
+    float instances;
+    int stopAfter;  // stop answers true from this question on; -1 never
+    std::vector<int64_t> drawn;
+  } cases[] = {
+      {float(chunk) * 2 + 5, 0, {chunk * 2 + 5}},  // above a chunk but light: one call, never asked
+      {float(light), 0, {light}},
+      {float(heavy), 1, {chunk}},
+      {float(heavy), 0, {}},
+      {1e9f, 2, {chunk, chunk}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.instances);
+    int asked = 0;
+    Drawable::SetStop([&] { return test.stopAfter >= 0 && asked++ >= test.stopAfter; });
+    Drawable* drawable = Shape();
+    drawable->instances.GetDefaultNode()->SetValue(test.instances);
+    drawing->calls.clear();
+    Render(drawable);
+    EXPECT_EQ(DrawnInstances(), test.drawn);
+  }
+
+  // Never stopped, the parts add up to the whole count.
+  Drawable::SetStop({});
+  Drawable* whole = Shape();
+  whole->instances.GetDefaultNode()->SetValue(float(heavy));
+  Render(whole);
+  const std::vector<int64_t> parts = DrawnInstances();
+  ASSERT_EQ(parts.size(), heavy / chunk + 1);
+  EXPECT_EQ(parts.front(), chunk);
+  EXPECT_EQ(parts.back(), heavy % chunk);
 }
 
 TEST_F(DrawableTest, WhatIsNotDrawn) {

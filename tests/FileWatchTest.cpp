@@ -94,6 +94,20 @@ TEST_F(FileWatchTest, ReadingAFileOrWritingInASubfolderIsNoChange) {
   EXPECT_TRUE(Poll(3000).empty());
 }
 
+TEST_F(FileWatchTest, AFileDeletedOrMovedAwayIsReportedOnce) {
+  Write(folder + "a.grf", "one");
+  Write(folder + "b.grf", "two");
+  Poll(0);
+  Poll(1000);
+  fs::remove(folder + "a.grf");
+  fs::create_directories(folder + "a.grf");  // a folder in its place is no write of its own
+  fs::rename(folder + "b.grf", fs::path(folder).parent_path().string() + "_b.grf");
+  EXPECT_TRUE(Poll(2000).empty());
+  EXPECT_EQ(Poll(2100), (std::vector<std::string>{folder + "a.grf", folder + "b.grf"}));
+  EXPECT_TRUE(Poll(3000).empty());
+  fs::remove(fs::path(folder).parent_path().string() + "_b.grf");
+}
+
 TEST(FileWatch, AMissingFolderIsRefusedWithItsName) {
   FileWatch watch;
   std::string error;

@@ -155,6 +155,12 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--graph="}, "bad value for --graph: ''"},
       {{"--capture", "a.mp4", "--fps", "25", "--stats"}, "--stats does not apply to --capture (only to playing)"},
       {{"--check", "--volume", "50"}, "--volume does not apply to --check (only to playing)"},
+      {{"--windowed=yes"}, "option '--windowed' takes no value"},
+      {{"--check=1"}, "option '--check' takes no value"},
+      {{"--help=x"}, "option '--help' takes no value"},
+      {{"--verbose=", "--check"}, "option '--verbose' takes no value"},
+      {{"--frame", "1e6", "--out", "a.png"}, "--frame 1000000.00 is past the end of the demo (48.37 s)"},
+      {{"--frame", "48.38", "--out", "a.png"}, "--frame 48.38 is past the end of the demo (48.37 s)"},
   };
   for (const RefusedCase& test : cases) {
     std::string joined;
@@ -205,6 +211,7 @@ TEST(Options, SpellingsAndPlayerChoices) {
   // The last frame of the demo is still a frame; a folder with a dot is a folder.
   Options last;
   ASSERT_TRUE(Parse({"--capture", ".", "--fps", "10", "--from", "48.37"}, last, error)) << error;
+  ASSERT_TRUE(Parse({"--frame", "48.37", "--out", "a.png"}, last, error)) << error;
 }
 
 TEST(Options, UsageNamesEveryOption) {

@@ -102,6 +102,7 @@ struct DocumentOptions {
   std::string sceneName = "MainScene";
   std::string fragmentStub = FragmentStub;
   std::string extraFragmentSlots;  // appended to the fragment stub's slot entries
+  std::string extraDrawableSlots;  // appended to the drawable's slot entries
 };
 
 // A complete scene: stubs, pass, material, a two-triangle mesh covering clip
@@ -121,7 +122,8 @@ std::string SceneDocument(const SceneColours& colours, const DocumentOptions& op
   {"node": "Material", "id": 6, "slots": {"Solid Pass": 5}},
   {"node": "Static Mesh", "id": 7, "format": 1, "vertexcount": 6,
    "vertices": [-1, -1, 0, 1, -1, 0, -1, 1, 0, -1, 1, 0, 1, -1, 0, 1, 1, 0]},
-  {"node": "Drawable", "id": 8, "slots": {"Mesh": 7, "Material": 6}},
+  {"node": "Drawable", "id": 8, "slots": {"Mesh": 7, "Material": 6)" +
+         options.extraDrawableSlots + R"(}},
   {"node": "Camera", "id": 9},
   {"node": "Scene", "id": 10, "name": )" +
          JsonString(options.sceneName) + R"(, "slots": {"Drawables": [8], "Camera": 9}}
@@ -287,8 +289,8 @@ TEST_F(PlayerEndToEnd, CommandLineExitCodesAndStreams) {
       {{"--check", "--frame", "1", "--out", "a.png"}, 2, "", "demoplayer: --frame, --capture, --check and --graph [^\n]*" + hint},
       // No data anywhere: one message before any window, exit 1.
       {{"--data", "nowhere", "--check"}, 1, "",
-       "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in nowhere/; "
-       "run from the folder that holds data/ or give --data DIR\n"},
+       "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in nowhere/ "
+       "\\(No such file or directory\\); run from the folder that holds data/ or give --data DIR\n"},
   };
   for (const CommandLineCase& test : cases) {
     std::string joined;
@@ -348,7 +350,8 @@ TEST_F(PlayerEndToEnd, CheckAcceptsAGoodDataFolder) {
                 ": loaded, 8 nodes (Camera 1, Drawable 1, Material 1, Pass 1, Scene 1, Static Mesh 1, Stub 2)\n"
                 "  MainScene: found\n"
                 "  passes: 1 ready, 0 failed\n";
-  expected += "OK (0 error lines)\n";
+  expected += "music: data/ilyen.mp3: 38.60 s at 44100 Hz\n"
+              "OK (0 error lines)\n";
   EXPECT_EQ(result.out, expected);
   // Each document's load, in timeline order, exactly as the log shows it.
   size_t at = 0;
@@ -1035,6 +1038,8 @@ struct FaultCase {
   std::vector<std::string> changed;   // what the run may add, change or remove
   std::function<void(const fs::path& folder)> check;  // more checks afterwards, if any
   bool needsFfmpeg = false;
+  bool messageOnce = false;           // the message is said exactly once
+  std::string report = "";            // a whole line of standard output, if any
 };
 
 void PrintTo(const FaultCase& test, std::ostream* out) { *out << test.name; }
@@ -1073,6 +1078,70 @@ void WriteFakeFfmpeg(const fs::path& folder, const std::string& body) {
   fs::permissions(fakeBin / "ffmpeg", fs::perms::owner_all);
 }
 
+// Runs command in the background with its standard error in err.txt; once
+// 3 s have passed and the player has said `said`, sends the signal and
+// prints how long the player took to end after it (by the uptime clock,
+// which the wall clock's corrections do not move). The deadline of the
+// test catches a player deaf to it; the figure goes to standard output.
+// An action, if any, runs before the signal, which then waits 2 s more.
+std::string SignalOnceSaid(const std::string& command, const std::string& said, const std::string& signal,
+                           const std::string& action = "") {
+  return command + " 2> err.txt & pid=$!\n"
+         "sleep 3\n"
+         "tries=0\n" +
+         (said.empty() ? ""
+                       : "until grep -qF -- \"" + said +
+                             "\" err.txt || [ $tries -ge 600 ]; do sleep 0.1; tries=$((tries + 1)); done\n") +
+         (action.empty() ? "" : action + "\nsleep 2\n") +
+         "kill -" + signal + " $pid\n"
+         "signalled=$(cut -d' ' -f1 /proc/uptime)\n"
+         "wait $pid\n"
+         "code=$?\n"
+         "echo \"ended $(awk \"BEGIN { print int(($(cut -d' ' -f1 /proc/uptime) - $signalled) * 1000) }\") ms after SIG" +
+         signal + "\"\n"
+         "cat err.txt >&2\n"
+         "echo \"exit $code\"\n";
+}
+
+void MakeFifo(const fs::path& path) {
+  fs::remove(path);
+  ASSERT_EQ(mkfifo(path.c_str(), 0644), 0) << path;
+}
+
+// A whole document of the table that asks for that many instances of its quad.
+std::string DocumentWithInstances(int entry, const std::string& instances) {
+  DocumentOptions options;
+  options.extraDrawableSlots = ", \"Instances\": {\"default\": " + instances + "}";
+  return SceneDocument(EntryColours[entry], options);
+}
+
+// A symbolic link l.png in the test folder to t.png on a tmpfs filled to the
+// last byte, mounted in a mount namespace of its own (so nothing outlives
+// the run); where that cannot be made, a file size limit of 1 KB plays the
+// full disk. Writes "kept" to kept.txt when t.png still holds its bytes and
+// no temporary file is left beside it.
+std::string FrameThroughALinkOntoAFullDisk() {
+  const std::string run =
+      "\"$PLAYER\" --frame 3 --out l.png --size 320x180\n"
+      "code=$?\n"
+      "cmp -s keep.png full/t.png && [ \"$(ls -A full)\" = t.png ] && echo kept > kept.txt\n";
+  return "if unshare -m true 2> /dev/null; then\n"
+         "  unshare -m sh -ec 'mount -t tmpfs -o size=64k tmpfs full\n"
+         "cp keep.png full/t.png\n"
+         "head -c 1000000 /dev/zero > full/filler 2> /dev/null || true\n"
+         "\"$PLAYER\" --frame 3 --out l.png --size 320x180 && code=0 || code=$?\n"
+         "rm -f full/filler\n"
+         "cmp -s keep.png full/t.png && [ \"$(ls -A full)\" = t.png ] && echo kept > kept.txt\n"
+         "echo \"on a full tmpfs\"\n"
+         "exit $code' && code=0 || code=$?\n"
+         "else\n"
+         "  cp keep.png full/t.png\n"
+         "  trap '' XFSZ\n"
+         "  ulimit -f 2\n" + run +
+         "fi\n"
+         "echo \"exit $code\"\n";
+}
+
 void CheckFakeFfmpegEnded(const fs::path& folder) {
   const int pid = std::atoi(ReadFile(folder / "ffmpeg.pid").c_str());
   ASSERT_GT(pid, 0);
@@ -1084,6 +1153,16 @@ void CheckFakeFfmpegEnded(const fs::path& folder) {
 std::vector<FaultCase> FaultCases() {
   const std::string offscreenPlay =
       "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed --size 64x36";
+  const std::string mutedPlay = offscreenPlay + " --mute";
+  const std::string nulDocument = SceneDocument(EntryColours[2]);
+  auto checkMusic = [](const char* name, std::function<void(const fs::path&)> breakIt, const std::string& why) {
+    return FaultCase{name, std::move(breakIt), "\"$PLAYER\" --check --size 64x36; echo \"exit $?\"", 1,
+                     "Cannot play music file data/ilyen.mp3: " + why + "; the demo would run silent", {}, {}};
+  };
+  auto valueForAFlag = [](const char* name, const std::string& word, const std::string& option) {
+    return FaultCase{name, {}, "\"$PLAYER\" " + word + "; echo \"exit $?\"", 2,
+                     "demoplayer: option '" + option + "' takes no value", {}, {}};
+  };
   return {
       {"music that is not MP3: the demo plays silently",
        [](const fs::path& folder) { ReplaceMusic(folder, std::string(5000, 'x')); },
@@ -1100,7 +1179,8 @@ std::vector<FaultCase> FaultCases() {
        "\"$PLAYER\" --frame 3 --out /dev/full --size 64x36; echo \"exit $?\"", 1, "demoplayer: cannot write /dev/full",
        {}, [](const fs::path&) { EXPECT_TRUE(fs::is_character_file("/dev/full")); }},
       {"--out to a folder", [](const fs::path& folder) { fs::create_directories(folder / "shot.png"); },
-       "\"$PLAYER\" --frame 3 --out shot.png --size 64x36; echo \"exit $?\"", 1, "demoplayer: cannot write shot.png",
+       "\"$PLAYER\" --frame 3 --out shot.png --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: cannot write shot.png: a folder, not a file or a character device",
        {}, {}},
       {"a capture past the end", {},
        "\"$PLAYER\" --capture clip.mp4 --fps 10 --from 49 --size 64x36; echo \"exit $?\"", 2,
@@ -1134,6 +1214,123 @@ std::vector<FaultCase> FaultCases() {
        "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 30 --size 64x36 > /dev/null & pid=$!\n"
        "sleep 4\nkill -INT $pid\nwait $pid\necho \"exit $?\"",
        130, "demoplayer: interrupted; clip.mp4 not written", {"ffmpeg.pid"}, CheckFakeFfmpegEnded},
+      // Special files where a file is expected: refused at once, named, and
+      // the player goes on as without that file until the signal ends it.
+      {"a FIFO as the music",
+       [](const fs::path& folder) { MakeFifo(folder / "data/ilyen.mp3"); },
+       SignalOnceSaid(offscreenPlay + " --start 40", "Cannot play music file", "TERM"), 143,
+       "Cannot play music file data/ilyen.mp3: a FIFO, not a regular file", {"audio.raw", "err.txt"}, {}},
+      {"a FIFO as a document",
+       [](const fs::path& folder) { MakeFifo(folder / "data/end.grf"); },
+       SignalOnceSaid(mutedPlay + " --start 40", "a FIFO", "HUP"), 129,
+       "data/end.grf: a FIFO, not a regular file", {"err.txt"}, {}},
+      {"a FIFO as a stub",
+       [](const fs::path& folder) { MakeFifo(folder / "data/engine/extra.shader"); },
+       SignalOnceSaid(mutedPlay, "a FIFO", "INT"), 130,
+       "data/engine/extra.shader: a FIFO, not a regular file", {"err.txt"}, {}},
+      {"a FIFO as --out",
+       [](const fs::path& folder) { MakeFifo(folder / "f.png"); },
+       "\"$PLAYER\" --frame 3 --out f.png --size 64x36 & pid=$!\nsleep 3\nkill -TERM $pid 2> /dev/null\n"
+       "wait $pid\necho \"exit $?\"\n", 1,
+       "demoplayer: cannot write f.png: a FIFO, not a file or a character device", {}, {}},
+      {"a FIFO as the video",
+       [](const fs::path& folder) { MakeFifo(folder / "clip.mp4"); },
+       "\"$PLAYER\" --capture clip.mp4 --fps 10 --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: cannot write clip.mp4: a FIFO, not a file or a character device", {}, {}},
+      {"--out through a link onto a full disk",
+       [](const fs::path& folder) {
+         std::string old(8192, '\0');
+         for (size_t i = 0; i < old.size(); ++i) old[i] = char(i * 7919 >> 5);
+         WriteFile(folder / "keep.png", old);
+         fs::create_directories(folder / "full");
+         fs::create_symlink("full/t.png", folder / "l.png");
+       },
+       FrameThroughALinkOntoAFullDisk(), 1, "demoplayer: cannot write l.png", {"kept.txt", "full/t.png"},
+       [](const fs::path& folder) { EXPECT_EQ(ReadFile(folder / "kept.txt"), "kept\n") << "t.png was damaged"; }},
+      // --check plays the music as the player would.
+      checkMusic("--check without music", [](const fs::path& folder) { fs::remove(folder / "data/ilyen.mp3"); },
+                 "No such file or directory"),
+      checkMusic("--check with empty music", [](const fs::path& folder) { ReplaceMusic(folder, ""); },
+                 "an empty file"),
+      checkMusic("--check with random bytes as music",
+                 [](const fs::path& folder) {
+                   std::string noise(20000, '\0');
+                   for (size_t i = 0; i < noise.size(); ++i) noise[i] = char((i * 2654435761u) >> 13);
+                   ReplaceMusic(folder, noise);
+                 },
+                 "Error reading the stream. (code 18)"),
+      checkMusic("--check with a folder as music",
+                 [](const fs::path& folder) {
+                   fs::remove(folder / "data/ilyen.mp3");
+                   fs::create_directories(folder / "data/ilyen.mp3");
+                 },
+                 "a folder, not a regular file"),
+      checkMusic("--check with a FIFO as music", [](const fs::path& folder) { MakeFifo(folder / "data/ilyen.mp3"); },
+                 "a FIFO, not a regular file"),
+      {"--check with a NUL in a document",
+       [nulDocument](const fs::path& folder) { WriteFile(folder / "data/end.grf", nulDocument + '\0' + "garbage"); },
+       "\"$PLAYER\" --check --size 64x36; echo \"exit $?\"", 1,
+       "data/end.grf: a NUL byte at byte " + std::to_string(nulDocument.size()) + "; a document is text and holds none",
+       {}, {}},
+      {"--check with a document above the size limit",
+       [](const fs::path& folder) {
+         WriteFile(folder / "data/end.grf", "");
+         fs::resize_file(folder / "data/end.grf", (uint64_t{65} << 20));
+       },
+       "\"$PLAYER\" --check --size 64x36; echo \"exit $?\"", 1,
+       "data/end.grf: 65.0 MB, more than the 64 MB a file may have", {}, {}},
+      {"--check with a garbage stub",
+       [](const fs::path& folder) {
+         WriteFile(folder / "data/engine/garbage.shader", "\x1b[2J\x1b[31m\x07\x01\x02\xff\xfe binary\r\n\x7f\x9b");
+       },
+       "\"$PLAYER\" --check --size 64x36; echo \"exit $?\"", 1,
+       "data/engine/garbage.shader: not a shader stub (no :name line); left out", {}, {}},
+      {"a post-processing stub that does not compile",
+       [](const fs::path& folder) {
+         const fs::path blend = folder / "data/engine/postproc-gaussianblur-blend.shader";
+         std::string text = ReadFile(blend);
+         text.insert(text.rfind('}'), "    this is not GLSL;\n");
+         WriteFile(blend, text);
+       },
+       "\"$PLAYER\" --frame 3 --out f.png --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: cannot render: the post-processing does not build "
+       "(data/engine/postproc-gaussianblur-blend.shader does not build)",
+       {}, {}},
+      {"--data naming a file", [](const fs::path& folder) { WriteFile(folder / "notes", "a file"); },
+       "\"$PLAYER\" --data notes --check; echo \"exit $?\"", 1,
+       "demoplayer: no demo data: none of megtolt.grf, megpirosodik.grf, end.grf could be read in notes/ "
+       "(not a folder); run from the folder that holds data/ or give --data DIR",
+       {}, {}},
+      valueForAFlag("--windowed=yes", "--windowed=yes", "--windowed"),
+      valueForAFlag("--check=1", "--check=1", "--check"),
+      valueForAFlag("--help=x", "--help=x", "--help"),
+      {"a frame past the end", {}, "\"$PLAYER\" --frame 1e6 --out f.png; echo \"exit $?\"", 2,
+       "demoplayer: --frame 1000000.00 is past the end of the demo (48.37 s)", {}, {}},
+      // A document that asks for far more than any device draws.
+      {"--check with a billion instances",
+       [](const fs::path& folder) { WriteFile(folder / "data/end.grf", DocumentWithInstances(2, "1e9")); },
+       "\"$PLAYER\" --check --size 64x36; echo \"exit $?\"", 0, "", {}, {}, false, false,
+       "    warning: a drawable asks for 1000000000 instances of 6 vertices, 6e+09 vertices a frame: far beyond "
+       "what any device draws in a frame"},
+      {"a billion instances while playing",
+       [](const fs::path& folder) { WriteFile(folder / "data/end.grf", DocumentWithInstances(2, "1e9")); },
+       SignalOnceSaid("SDL_VIDEODRIVER=offscreen \"$PLAYER\" --windowed --size 64x36 --mute --start 30", "",
+                      "TERM"),
+       143, "", {"err.txt"}, {}},
+      {"SIGTERM while rendering a --frame",
+       [](const fs::path& folder) { WriteFile(folder / "data/end.grf", DocumentWithInstances(2, "1e9")); },
+       SignalOnceSaid("\"$PLAYER\" --frame 30 --out f.png --size 160x90", "", "TERM"), 143, "", {"err.txt"}, {}},
+      // Live editing: a document gone, or a folder in its place, is said once.
+      {"a watched document deleted",
+       {},
+       SignalOnceSaid(mutedPlay + " --watch -v", "Reading file done: data/end.grf", "TERM", "rm data/end.grf"), 143,
+       "data/end.grf: deleted; the previous version goes on", {"data/end.grf", "err.txt"}, {}, false, true},
+      {"a watched document replaced by a folder",
+       {},
+       SignalOnceSaid(mutedPlay + " --watch -v", "Reading file done: data/end.grf", "TERM",
+                      "rm data/end.grf && mkdir data/end.grf"),
+       143, "data/end.grf: now a folder, not a file; the previous version goes on", {"data/end.grf", "err.txt"}, {},
+       false, true},
   };
 }
 
@@ -1148,7 +1345,7 @@ TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
   if (test.prepare) test.prepare(folder);
   std::map<std::string, std::string> before = Snapshot(folder);
 
-  ChildProcessResult result = RunScript(test.script, 90);
+  ChildProcessResult result = RunScript(test.script, 120);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
   if (!test.message.empty()) {  // a whole line, or a log line's text after its location
@@ -1156,6 +1353,26 @@ TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
         << Describe(result);
   }
   EXPECT_EQ(result.err.find("terminate called"), std::string::npos) << result.err;
+  if (!test.report.empty()) {
+    EXPECT_TRUE(HasLine(result.out, test.report)) << Describe(result);
+  }
+  // A player that heard the signal ends soon; far longer means it waited for something (a generous bound
+  // against a loaded machine, not a speed target).
+  if (size_t at = result.out.find("ended "); at != std::string::npos) {
+    EXPECT_LT(std::atol(result.out.c_str() + at + 6), 10000) << Describe(result);
+  }
+  if (test.messageOnce) {
+    size_t count = 0;
+    for (size_t at = result.err.find(test.message); at != std::string::npos; at = result.err.find(test.message, at + 1))
+      ++count;
+    EXPECT_EQ(count, 1u) << Describe(result);
+  }
+  // Whatever a broken file holds, nothing reaches the terminal as a control character.
+  for (char c : result.err)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7f) {
+      ADD_FAILURE() << "a control character (" << int(c) << ") on standard error:\n" << result.err;
+      break;
+    }
 
   std::map<std::string, std::string> after = Snapshot(folder);
   for (const std::string& name : test.changed) {

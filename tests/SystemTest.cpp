@@ -58,7 +58,9 @@ TEST_F(SystemTest, MissingFileLogsAndReturnsNone) {
 TEST_F(SystemTest, DirectoryIsNotReadable) {
   LogCapture capture;
   EXPECT_EQ(System::ReadFile(folder.wstring().c_str()), nullptr);
-  EXPECT_EQ(capture.CountAtLevel(Error), 1u);
+  // The fixed line, then why.
+  EXPECT_EQ(capture.CountAtLevel(Error), 2u);
+  EXPECT_TRUE(capture.Contains(L": a folder, not a regular file"));
 }
 
 TEST_F(SystemTest, ListingAppendsMatchesAfterExistingEntries) {
