@@ -280,7 +280,7 @@ int RunCapture(const Options& options) {
     }
     if (!finished) {
       staged.Abandon();
-      if (interrupted) {
+      if (QuitSignalReceived()) {  // also one that came while the encoder was finishing
         std::fprintf(stderr, "demoplayer: interrupted; %s not written\n", options.capture.c_str());
         return ExitCodeAfterQuitSignal(1);
       }
