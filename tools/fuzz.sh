@@ -63,11 +63,12 @@ for target in "${targets[@]}"; do
   code=$?
   set -e
 
-  # Minimise: the smallest set of inputs covering what the seeds, the old and
-  # the new inputs do, less the seeds themselves.
+  # Minimise: the smallest set of inputs reaching every edge that the seeds,
+  # the old and the new inputs reach (not every hit count: that kept ten
+  # times the inputs), less the seeds themselves.
   merged=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$target-merged.XXXXXX")
   cp "$seeds"/* "$merged"/
-  "$fuzzer" -merge=1 -timeout=20 -rss_limit_mb=2048 "${options[@]}" "$merged" "$corpus" "$work" >/dev/null 2>&1 || true
+  "$fuzzer" -merge=1 -use_counters=0 -timeout=20 -rss_limit_mb=2048 "${options[@]}" "$merged" "$corpus" "$work" >/dev/null 2>&1 || true
   for seed in "$seeds"/*; do rm -f "$merged/$(basename "$seed")"; done
   if [ -n "$(ls -A "$merged")" ]; then
     rm -rf "$corpus"
