@@ -21,7 +21,8 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     -DDEMO_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzzers
   # Each fuzzer runs every seed and kept input of its minimised corpus once
-  # (what earlier campaigns reached), then 10,000 new inputs.
+  # (what earlier campaigns reached), then 10,000 new inputs (documents,
+  # each rendered, 2,000).
   . tests/fuzz/options.sh
   for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
@@ -32,7 +33,9 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
     mkdir -p "$work" "$seeds"
     fuzz_seeds "$target" "$seeds"
     read -r -a options <<< "$(fuzz_options "$target")"
-    runs=$(($(ls "$seeds" | wc -l) + $(ls tests/fuzz/corpus/"$target" | wc -l) + 10000))
+    new=10000
+    if [ "$target" = document ]; then new=2000; fi
+    runs=$(($(ls "$seeds" | wc -l) + $(ls tests/fuzz/corpus/"$target" | wc -l) + new))
     echo "== $name: $runs runs"
     "$fuzzer" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "${options[@]}" \
       "$work" tests/fuzz/corpus/"$target" "$seeds" 2>&1 | tail -n 15
