@@ -19,11 +19,7 @@ FrameLoop::FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, Au
       drawableWidth(window.DrawableWidth()),
       drawableHeight(window.DrawableHeight()) {}
 
-float FrameLoop::MusicStart() const {
-  // With a single entry there is no second start: play from the beginning.
-  if (timeline.entries.size() > 1) return timeline.entries[1].start;
-  return timeline.entries.empty() ? 0.0f : timeline.entries[0].start;
-}
+float FrameLoop::MusicStart() const { return timeline.MusicStart(); }
 
 void FrameLoop::StartMusicAt(float t) {
   // Frames are not on a grid: the one that crosses the music's start is late

@@ -1,13 +1,19 @@
 // --frame and --capture: deterministic off-screen rendering at fixed demo
 // times, independent of how fast frames render. No visible window and no
 // audio device are opened.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,26 +79,19 @@ bool ReportWhatDidNotBuild(const Session& session, size_t first, size_t last) {
 }
 
 // The ffmpeg command that takes raw RGBA frames (bottom row first) on its
-// standard input and muxes the music so it starts at demo time 10 s. The
-// music is padded with silence without end and the output ends with the
-// video (-shortest), so an early end still gives a video whose sound ends
-// with it. The container is named, as the staged file's name has no usable
-// extension. (-shortest fails to end padded audio from -filter_complex in
-// ffmpeg 5, hence the simple filters.)
-std::vector<std::string> VideoCommand(const Options& options, float musicStart, bool withMusic,
-                                      const std::string& output) {
+// standard input and, with sound, the staged music (see StageMusic) on its
+// descriptor 3. The sound is as long as the whole capture; an interrupted
+// capture ends it with the video (-shortest). The container is named, as
+// the staged file's name has no usable extension.
+std::vector<std::string> VideoCommand(const Options& options, bool withSound, const std::string& output) {
   std::vector<std::string> command = {"ffmpeg", "-hide_banner", "-loglevel", "error", "-nostdin", "-y",
                                       "-f", "rawvideo", "-pix_fmt", "rgba",
                                       "-s", std::to_string(options.width) + "x" + std::to_string(options.height),
                                       "-framerate", std::to_string(options.fps), "-i", "-"};
-  if (withMusic) {
-    double offset = double(musicStart) - double(options.from);  // video seconds until the music starts
-    if (offset < 0) command.insert(command.end(), {"-ss", std::to_string(-offset)});
-    command.insert(command.end(), {"-i", System::NarrowPath(DataPath(MusicFile).c_str())});
-    int delay = offset > 0 ? int(std::lround(offset * 1000)) : 0;
-    command.insert(command.end(), {"-map", "0:v", "-map", "1:a", "-af",
-                                   "adelay=" + std::to_string(delay) + "|" + std::to_string(delay) + ",apad",
-                                   "-shortest"});
+  if (withSound) {
+    const char* format = std::endian::native == std::endian::little ? "s16le" : "s16be";
+    command.insert(command.end(), {"-f", format, "-ar", std::to_string(MusicRate), "-ac", "2", "-i", "pipe:3",
+                                   "-map", "0:v", "-map", "1:a", "-shortest"});
   }
   command.insert(command.end(), {"-vf", "vflip,format=yuv420p"});
   if (options.capture.ends_with(".webm"))
@@ -105,16 +104,74 @@ std::vector<std::string> VideoCommand(const Options& options, float musicStart, 
   return command;
 }
 
-// Whether the music can go into a video: the same decoder as the player's,
-// so a file the player would play silent is left out here too, with a word.
-bool MusicUsable() {
+// Writes all of size bytes to a file; false with errno set when it cannot.
+bool WriteAll(int file, const void* data, size_t size) {
+  const char* bytes = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t written = write(file, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) {
+      if (written == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += written;
+    size -= size_t(written);
+  }
+  return true;
+}
+
+// The sound of a video capture: what the player plays over demo times
+// [from, from + seconds), decoded by the player's own decoder at its rate,
+// silent before the music starts and after it ends, as raw 16-bit stereo
+// in a temporary file that is removed at once (the descriptor keeps it until
+// the encoder has read it). `sound` is that descriptor, positioned at its
+// start, or -1 for a silent video, which a music file that cannot be decoded
+// makes (with a word). False with the reason in error when the sound cannot
+// be staged.
+bool StageMusic(double from, double seconds, float musicStart, int& sound, std::string& error) {
+  sound = -1;
   const std::string music = System::NarrowPath(DataPath(MusicFile).c_str());
   DecodedAudio decoded;
-  std::string error;
-  if (DecodeMp3File(music.c_str(), 44100, decoded, error)) return true;
-  std::fprintf(stderr, "demoplayer: the video has no sound: cannot use music file %s: %s\n", music.c_str(),
-               error.c_str());
-  return false;
+  std::string problem;
+  if (!DecodeMp3File(music.c_str(), MusicRate, decoded, problem)) {
+    std::fprintf(stderr, "demoplayer: the video has no sound: cannot use music file %s: %s\n", music.c_str(),
+                 problem.c_str());
+    return true;
+  }
+  const char* folder = std::getenv("TMPDIR");
+  std::string pattern = std::string(folder && *folder ? folder : "/tmp") + "/demoplayer-sound-XXXXXX";
+  const int file = mkostemp(pattern.data(), O_CLOEXEC);
+  if (file < 0) {
+    error = "cannot stage the sound in " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
+    return false;
+  }
+  unlink(pattern.c_str());
+
+  // Frame k of the sound is frame k + offset of the music.
+  const int64_t total = std::llround(seconds * MusicRate);
+  const int64_t offset = std::llround((from - double(musicStart)) * MusicRate);
+  const int64_t musicFrames = int64_t(decoded.FrameCount());
+  const int64_t first = std::clamp<int64_t>(-offset, 0, total);                // frames of silence first
+  const int64_t last = std::clamp<int64_t>(musicFrames - offset, first, total);  // end of the music's frames
+  const std::vector<int16_t> silence(16384, 0);
+  auto writeSilence = [&](int64_t frames) {
+    for (; frames > 0; frames -= int64_t(silence.size() / 2)) {
+      const size_t count = size_t(std::min<int64_t>(frames, int64_t(silence.size() / 2)));
+      if (!WriteAll(file, silence.data(), count * 4)) return false;
+    }
+    return true;
+  };
+  const bool staged =
+      writeSilence(first) &&
+      (last == first || WriteAll(file, decoded.samples.data() + (first + offset) * 2, size_t(last - first) * 4)) &&
+      writeSilence(total - last) && lseek(file, 0, SEEK_SET) == 0;
+  if (!staged) {
+    error = "cannot stage the sound in " + pattern.substr(0, pattern.rfind('/')) + ": " + std::strerror(errno);
+    close(file);
+    return false;
+  }
+  sound = file;
+  return true;
 }
 
 }  // namespace
@@ -180,8 +237,14 @@ int RunCapture(const Options& options) {
       std::fprintf(stderr, "demoplayer: cannot write %s: %s\n", options.capture.c_str(), error.c_str());
       return 1;
     }
-    float musicStart = session.timeline.entries.size() > 1 ? session.timeline.entries[1].start : 0;
-    if (!encoder.Start(VideoCommand(options, musicStart, MusicUsable(), staged.Path()), error)) {
+    int sound = -1;
+    if (!StageMusic(options.from, double(frames) / options.fps, session.timeline.MusicStart(), sound, error)) {
+      std::fprintf(stderr, "demoplayer: cannot write %s: %s\n", options.capture.c_str(), error.c_str());
+      return 1;
+    }
+    const bool started = encoder.Start(VideoCommand(options, sound >= 0, staged.Path()), error, sound);
+    if (sound >= 0) close(sound);  // the encoder has its own
+    if (!started) {
       std::fprintf(stderr, "demoplayer: cannot start ffmpeg: %s\n", error.c_str());
       return 1;
     }
@@ -203,13 +266,14 @@ int RunCapture(const Options& options) {
   CaptureProgress progress(frames, terminal);
   bool ok = true;
   int written = 0;
+  std::string encoderError;  // why a write to the encoder failed
   for (int k = 0; k < frames && ok && !QuitSignalReceived(); ++k) {
     float t = float(options.from + double(k) / options.fps);
     session.RenderFrame(t);
     session.ReadPixels(pixels.data());
     if (QuitSignalReceived()) break;
     if (video) {
-      ok = encoder.Write(pixels.data(), pixels.size());
+      ok = encoder.Write(pixels.data(), pixels.size(), encoderError);
     } else {
       char name[32];
       std::snprintf(name, sizeof(name), "/%06d.png", k);
@@ -221,15 +285,23 @@ int RunCapture(const Options& options) {
   const bool interrupted = QuitSignalReceived();
   if (interrupted && terminal) std::fprintf(stdout, "\n");
   if (video) {
-    // The encoder finishes what it was given; a further signal, or an
-    // encoder that does not end in time (sooner once the user asked to
-    // stop), gives up the file.
-    std::string error;
-    bool finished = encoder.Finish(QuitSignalCount(), interrupted ? 10 : 60, error) && written > 0;
-    if (finished && !staged.Commit(error)) finished = false;
+    // The encoder finishes what it was given. One that stopped reading is
+    // waited for, for its exit status; one that is stuck (or interrupted in
+    // the middle of a frame) is not: its group is ended at once. A further
+    // signal, or an encoder that makes no progress for a while (a second
+    // once the user asked to stop), gives up the file.
+    std::string error = encoderError;
+    bool finished = false;
+    if (ok || encoderError == PipedProcess::StoppedReading) {
+      const double quiet = interrupted ? PipedProcess::QuietSecondsAfterSignal : PipedProcess::QuietSeconds;
+      finished = encoder.Finish(QuitSignalCount(), quiet, error) && ok && written > 0;
+      if (finished && !staged.Commit(error)) finished = false;
+    } else {
+      encoder.Kill();
+    }
     if (!finished) {
       staged.Abandon();
-      if (interrupted) {
+      if (QuitSignalReceived()) {  // also one that came while the encoder was finishing
         std::fprintf(stderr, "demoplayer: interrupted; %s not written\n", options.capture.c_str());
         return ExitCodeAfterQuitSignal(1);
       }

@@ -40,7 +40,7 @@ AudioStream StartAudio(AudioBackend& audio, int device) {
   AudioDeviceInfo info;
   for (int n = 1; audio.GetDeviceInfo(n, info); ++n)
     if (info.enabled) Log(Info, L"[WinMain():83]: ", "dev %d: %s\n", n, info.name.c_str());
-  if (!audio.Init(device, 44100)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
+  if (!audio.Init(device, MusicRate)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
   return audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
 }
 

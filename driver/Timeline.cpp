@@ -158,6 +158,11 @@ void Timeline::BuildEmpty(const std::vector<float>& durations) {
   }
 }
 
+float Timeline::MusicStart() const {
+  if (entries.size() > 1) return entries[1].start;
+  return entries.empty() ? 0.0f : entries[0].start;
+}
+
 size_t Timeline::Select(float t) const {
   size_t i = 0;
   while (i + 1 < entries.size() && t >= entries[i + 1].start) ++i;

@@ -25,6 +25,8 @@ struct TimelineDocument {
 // (see DataFolder.h).
 extern const TimelineDocument TimelineDocuments[3];
 extern const wchar_t* const MusicFile;
+// The rate the music is decoded at, for the audio device and for a captured video.
+constexpr int MusicRate = 44100;  // Hz
 // The demo's length as Timeline::Build adds it up, known before anything loads.
 float DemoLength();
 extern const wchar_t* const StubFolder;
@@ -73,6 +75,9 @@ class Timeline {
   // Entries without loading (tests): starts accumulate from the durations.
   void BuildEmpty(const std::vector<float>& durations);
 
+  // The demo time at which the music starts: the second entry's start (the
+  // first's when there is only one).
+  float MusicStart() const;
   // The entry shown at demo time t: at a start time exactly, the later one.
   size_t Select(float t) const;
   // Sets the scene-local time and renders the entry's scene, if any.

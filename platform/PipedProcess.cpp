@@ -7,17 +7,49 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/Signals.h"
 
 extern char** environ;
 
+namespace {
+
+// The processor time a process has used (user and system, all its threads),
+// in clock ticks; -1 when it cannot be read.
+long long ProcessorTicks(pid_t pid) {
+  char path[40];
+  std::snprintf(path, sizeof(path), "/proc/%d/stat", int(pid));
+  FILE* file = std::fopen(path, "r");
+  if (!file) return -1;
+  char line[1024];
+  const size_t length = std::fread(line, 1, sizeof(line) - 1, file);
+  std::fclose(file);
+  line[length] = '\0';
+  // The fields after the command name, which is in parentheses and may hold
+  // anything: state, then 10 numbers, then the user and system times.
+  const char* rest = std::strrchr(line, ')');
+  unsigned long long user = 0, system = 0;
+  if (!rest || std::sscanf(rest + 1, " %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &user, &system) != 2)
+    return -1;
+  return static_cast<long long>(user + system);
+}
+
+std::string Seconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof(text), "%g s", seconds);
+  return text;
+}
+
+}  // namespace
+
 PipedProcess::~PipedProcess() { Kill(); }
 
-bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& error) {
+bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& error, int secondInput) {
   if (argv.empty()) {
     error = "no program";
     return false;
@@ -32,6 +64,8 @@ bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& erro
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  // dup2 leaves the copy open across exec (also when secondInput is 3 already).
+  if (secondInput >= 0) posix_spawn_file_actions_adddup2(&actions, secondInput, 3);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // Its own process group: the terminal's SIGINT goes to the player only.
@@ -65,31 +99,40 @@ bool PipedProcess::Start(const std::vector<std::string>& argv, std::string& erro
   return true;
 }
 
-bool PipedProcess::Write(const void* data, size_t size) {
+bool PipedProcess::Write(const void* data, size_t size, std::string& error) {
+  using Clock = std::chrono::steady_clock;
   const char* bytes = static_cast<const char*>(data);
-  const int signalsBefore = QuitSignalCount();
-  bool signalled = false;
-  std::chrono::steady_clock::time_point signalledAt;
+  Clock::time_point lastProgress = Clock::now();
+  Clock::time_point signalSeen = {};  // when this write first saw a quit signal
   while (size > 0) {
-    if (input < 0) return false;
-    const int signals = QuitSignalCount() - signalsBefore;
-    if (signals > 1) return false;
-    if (signals == 1 && !signalled) {
-      signalled = true;
-      signalledAt = std::chrono::steady_clock::now();
-    }
-    if (signalled &&
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - signalledAt).count() > SecondsAfterSignal)
+    if (input < 0) {
+      error = StoppedReading;
       return false;
+    }
     const ssize_t written = write(input, bytes, size);
     if (written > 0) {
       bytes += written;
       size -= size_t(written);
+      lastProgress = Clock::now();
       continue;
     }
-    if (written < 0 && errno != EAGAIN && errno != EINTR) return false;  // EPIPE: the child is gone
+    if (written < 0 && errno != EAGAIN && errno != EINTR) {  // EPIPE: the child is gone
+      error = StoppedReading;
+      return false;
+    }
+    const Clock::time_point now = Clock::now();
+    if (QuitSignalReceived() && signalSeen == Clock::time_point{}) signalSeen = now;
+    const double quiet = std::chrono::duration<double>(now - std::max(lastProgress, signalSeen)).count();
+    if (QuitSignalCount() > 1 || (QuitSignalReceived() && quiet > QuietSecondsAfterSignal)) {
+      error = "interrupted";
+      return false;
+    }
+    if (std::chrono::duration<double>(now - lastProgress).count() > QuietSeconds) {
+      error = "took no input for " + Seconds(QuietSeconds);
+      return false;
+    }
     pollfd ready = {input, POLLOUT, 0};
-    poll(&ready, 1, 100);  // wakes for room, for the child's end, or to look at the signals again
+    poll(&ready, 1, 100);  // wakes for room, for the child's end, or to look at the signals and the time again
   }
   return true;
 }
@@ -99,17 +142,20 @@ void PipedProcess::CloseInput() {
   input = -1;
 }
 
-bool PipedProcess::Finish(int signalsSeen, double deadline, std::string& error) {
+bool PipedProcess::Finish(int signalsSeen, double quietSeconds, std::string& error) {
+  using Clock = std::chrono::steady_clock;
   CloseInput();
   if (pid < 0) {
     error = "not running";
     return false;
   }
-  const auto began = std::chrono::steady_clock::now();
+  long long ticks = ProcessorTicks(pid);
+  Clock::time_point lastProgress = Clock::now();
   for (;;) {
     int status = 0;
     const pid_t ended = waitpid(pid, &status, WNOHANG);
     if (ended == pid) {
+      kill(-pid, SIGKILL);  // anything the child left behind in its group
       pid = -1;
       if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
       if (WIFEXITED(status)) error = "exit status " + std::to_string(WEXITSTATUS(status));
@@ -126,9 +172,13 @@ bool PipedProcess::Finish(int signalsSeen, double deadline, std::string& error) 
       error = "interrupted";
       return false;
     }
-    if (std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count() > deadline) {
+    const long long now = ProcessorTicks(pid);
+    if (now != ticks) {
+      ticks = now;
+      lastProgress = Clock::now();
+    } else if (std::chrono::duration<double>(Clock::now() - lastProgress).count() > quietSeconds) {
       Kill();
-      error = "did not finish in time";
+      error = "made no progress for " + Seconds(quietSeconds) + " after its input ended";
       return false;
     }
     usleep(20000);

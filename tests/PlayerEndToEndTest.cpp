@@ -1071,10 +1071,14 @@ void CheckFinishedVideo(const fs::path& folder) {
   EXPECT_NEAR(durations["audio"], durations["video"], 0.1) << "the sound must end with the video";
 }
 
+// A stand-in for ffmpeg, put first on PATH: it notes its pid, starts a
+// helper in its process group (as an encoder's own children would be) and
+// runs body.
 void WriteFakeFfmpeg(const fs::path& folder, const std::string& body) {
   const fs::path fakeBin = folder / "fake-bin";
   fs::create_directories(fakeBin);
-  WriteFile(fakeBin / "ffmpeg", "#!/bin/sh\necho $$ > ffmpeg.pid\n" + body);
+  WriteFile(fakeBin / "ffmpeg",
+            "#!/bin/sh\necho $$ > ffmpeg.pid\nsleep 1000 > /dev/null 2>&1 &\necho $! > ffmpeg-helper.pid\n" + body);
   fs::permissions(fakeBin / "ffmpeg", fs::perms::owner_all);
 }
 
@@ -1142,10 +1146,94 @@ std::string FrameThroughALinkOntoAFullDisk() {
          "echo \"exit $code\"\n";
 }
 
+// Whether the process runs (a zombie, dead but not yet reaped, does not).
+bool Runs(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return false;
+  const size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] != 'Z' && line[name + 2] != 'X';
+}
+
+// Neither the fake encoder nor its helper may outlive the player.
 void CheckFakeFfmpegEnded(const fs::path& folder) {
-  const int pid = std::atoi(ReadFile(folder / "ffmpeg.pid").c_str());
-  ASSERT_GT(pid, 0);
-  EXPECT_NE(kill(pid, 0), 0) << "ffmpeg (" << pid << ") still runs";
+  for (const char* file : {"ffmpeg.pid", "ffmpeg-helper.pid"}) {
+    const int pid = std::atoi(ReadFile(folder / file).c_str());
+    ASSERT_GT(pid, 0) << file;
+    EXPECT_FALSE(Runs(pid)) << file << ": " << pid << " still runs";
+    if (Runs(pid)) kill(pid, SIGKILL);
+  }
+}
+
+// A capture through the fake encoder, in the background; once `ready` (a
+// shell condition) holds, the signal, timed into waited-ms.
+std::string SignalFakeEncoderCapture(const std::string& arguments, const std::string& ready,
+                                     const std::string& signal) {
+  return "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --size 64x36 " + arguments +
+         " > /dev/null & pid=$!\n"
+         "tries=0\n"
+         "until " + ready + " || [ $tries -ge 600 ]; do sleep 0.05; tries=$((tries + 1)); done\n"
+         "sleep 1\n"
+         "before=$(date +%s%N)\n"
+         "kill -" + signal + " $pid\n"
+         "wait $pid\n"
+         "code=$?\n"
+         "echo $((($(date +%s%N) - before) / 1000000)) > waited-ms\n"
+         "echo \"exit $code\"\n";
+}
+
+// The wait on the encoder ended soon after the signal, not at a deadline
+// (a second, measured with room for a busy machine).
+void CheckEndedSoonAfterSignal(const fs::path& folder) {
+  CheckFakeFfmpegEnded(folder);
+  EXPECT_LT(std::atoi(ReadFile(folder / "waited-ms").c_str()), 3000);
+}
+
+// Free-format MPEG audio (no bit rate in the frame headers), which our
+// decoder plays and ffmpeg's refuses: a tone of 5 s made with lame.
+void UseFreeFormatMusic(const fs::path& folder) {
+  if (!ProgramOnPath("lame")) {
+    ADD_FAILURE() << "lame is not installed (tools/install-deps.sh --tests)";
+    return;
+  }
+  ChildProcessSpec tone;
+  tone.argv = {"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "sine=f=440:d=5:r=44100", "-ac", "2",
+               (folder / "tone.wav").string()};
+  ChildProcessResult made = RunChildProcess(tone);
+  ASSERT_EQ(made.exitCode, 0) << Describe(made);
+  fs::remove(folder / "data/ilyen.mp3");  // a link to the shipped file: never write through it
+  ChildProcessSpec encode;
+  encode.argv = {"lame", "--quiet", "--freeformat", "-b", "200", (folder / "tone.wav").string(),
+                 (folder / "data/ilyen.mp3").string()};
+  made = RunChildProcess(encode);
+  ASSERT_EQ(made.exitCode, 0) << Describe(made);
+  fs::remove(folder / "tone.wav");
+  ASSERT_EQ(ReadFile(folder / "data/ilyen.mp3").substr(0, 3), std::string("\xFF\xFB\x00", 3))
+      << "not a free-format stream";
+}
+
+// The capture of demo times 9 to 12 holds the tone from 1 s in (the music
+// starts at 10 s) to its end.
+void CheckToneFromOneSecond(const fs::path& folder) {
+  std::map<std::string, double> durations = StreamDurations(folder / "clip.mp4");
+  ASSERT_EQ(durations.count("audio"), 1u) << "the video has no sound";
+  EXPECT_NEAR(durations["video"], 3.1, 0.01);
+  EXPECT_NEAR(durations["audio"], durations["video"], 0.1);
+  ChildProcessSpec decode;
+  decode.argv = {"ffmpeg", "-v", "error", "-i", (folder / "clip.mp4").string(), "-map", "0:a", "-ac", "1",
+                 "-ar", "8000", "-f", "s16le", "-"};
+  ChildProcessResult audio = RunChildProcess(decode);
+  ASSERT_EQ(audio.exitCode, 0) << audio.err;
+  EXPECT_NEAR(SoundOnset(audio.out, 8000, 1000), 1.0, 0.04);
+  ASSERT_GT(audio.out.size(), size_t(2 * 8000 * 3));
+  const std::string end = audio.out.substr(audio.out.size() - 2 * 2400);  // the last 0.3 s
+  EXPECT_NEAR(SoundOnset(end, 8000, 1000), 0, 0.01) << "the tone stops early";
+}
+
+void CheckSilentVideo(const fs::path& folder) {
+  std::map<std::string, double> durations = StreamDurations(folder / "clip.mp4");
+  EXPECT_EQ(durations.count("video"), 1u);
+  EXPECT_EQ(durations.count("audio"), 0u);
 }
 
 // Faults a user meets: damaged files, writes that fail, nothing to render,
@@ -1202,18 +1290,47 @@ std::vector<FaultCase> FaultCases() {
        CheckFinishedVideo, true},
       {"SIGHUP while playing", {},
        offscreenPlay + " --mute & pid=$!\nsleep 3\nkill -HUP $pid\nwait $pid\necho \"exit $?\"", 129, "", {}, {}},
+      // The encoder: every wait on it ends, and what it gets is our own sound.
       {"an encoder that fails keeps the old video",
        [](const fs::path& folder) {
          WriteFile(folder / "clip.mp4", "the previous video");
          WriteFakeFfmpeg(folder, "head -c 100000 > /dev/null\nexit 1\n");
        },
        "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 10 --size 64x36; echo \"exit $?\"", 1,
-       "demoplayer: writing clip.mp4 failed: ffmpeg exit status 1", {"ffmpeg.pid"}, CheckFakeFfmpegEnded},
-      {"an encoder that hangs ends with the interrupted capture",
+       "demoplayer: writing clip.mp4 failed: ffmpeg exit status 1", {"ffmpeg.pid", "ffmpeg-helper.pid"},
+       CheckFakeFfmpegEnded},
+      {"an encoder that never reads: SIGINT ends the wait at once",
        [](const fs::path& folder) { WriteFakeFfmpeg(folder, "exec sleep 1000\n"); },
-       "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 30 --size 64x36 > /dev/null & pid=$!\n"
-       "sleep 4\nkill -INT $pid\nwait $pid\necho \"exit $?\"",
-       130, "demoplayer: interrupted; clip.mp4 not written", {"ffmpeg.pid"}, CheckFakeFfmpegEnded},
+       SignalFakeEncoderCapture("--fps 30", "[ -s ffmpeg-helper.pid ]", "INT"), 130,
+       "demoplayer: interrupted; clip.mp4 not written", {"ffmpeg.pid", "ffmpeg-helper.pid", "waited-ms"},
+       CheckEndedSoonAfterSignal},
+      {"an encoder that never reads: the capture gives up after 30 s",
+       [](const fs::path& folder) { WriteFakeFfmpeg(folder, "exec sleep 1000\n"); },
+       "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 30 --size 64x36; echo \"exit $?\"", 1,
+       "demoplayer: writing clip.mp4 failed: ffmpeg took no input for 30 s", {"ffmpeg.pid", "ffmpeg-helper.pid"},
+       CheckFakeFfmpegEnded},
+      {"an encoder that never ends: the capture gives up after 30 s",
+       [](const fs::path& folder) { WriteFakeFfmpeg(folder, "cat > /dev/null\nexec sleep 1000\n"); },
+       "PATH=\"$PWD/fake-bin:$PATH\" \"$PLAYER\" --capture clip.mp4 --fps 10 --from 47 --size 64x36; "
+       "echo \"exit $?\"",
+       1, "demoplayer: writing clip.mp4 failed: ffmpeg made no progress for 30 s after its input ended",
+       {"ffmpeg.pid", "ffmpeg-helper.pid"}, CheckFakeFfmpegEnded},
+      {"an encoder that never ends: SIGHUP ends the wait at once",
+       [](const fs::path& folder) {
+         WriteFakeFfmpeg(folder, "cat > /dev/null\n: > input-ended\nexec sleep 1000\n");
+       },
+       SignalFakeEncoderCapture("--fps 10 --from 47", "[ -e input-ended ]", "HUP"), 129,
+       "demoplayer: interrupted; clip.mp4 not written",
+       {"ffmpeg.pid", "ffmpeg-helper.pid", "input-ended", "waited-ms"}, CheckEndedSoonAfterSignal},
+      {"free-format music, which ffmpeg cannot read, is heard in the video", UseFreeFormatMusic,
+       "\"$PLAYER\" --capture clip.mp4 --fps 10 --from 9 --to 12 --size 64x36; echo \"exit $?\"", 0, "",
+       {"clip.mp4"}, CheckToneFromOneSecond, true},
+      {"music that cannot be decoded: the video is silent",
+       [](const fs::path& folder) { ReplaceMusic(folder, std::string(5000, 'x')); },
+       "\"$PLAYER\" --capture clip.mp4 --fps 10 --from 9 --to 10 --size 64x36; echo \"exit $?\"", 0,
+       "demoplayer: the video has no sound: cannot use music file data/ilyen.mp3: Error reading the stream. "
+       "(code 18)",
+       {"clip.mp4"}, CheckSilentVideo, true},
       // Special files where a file is expected: refused at once, named, and
       // the player goes on as without that file until the signal ends it.
       {"a FIFO as the music",

@@ -12,6 +12,7 @@
 # Runs one fuzzer process at a time; prefix with `nice -n 19` on a shared machine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. tests/fuzz/options.sh
 
 minutes=10
 runs=-1
@@ -48,27 +49,33 @@ for target in "${targets[@]}"; do
   log=build-fuzz/findings/$target.log
   stamp=$(mktemp "${TMPDIR:-/tmp}/fuzz-$target-stamp.XXXXXX")
 
+  read -r -a options <<< "$(fuzz_options "$target")"
+  # The seeds are read, and counted first when minimising, so that the kept
+  # corpus holds only what they do not already reach.
+  seeds=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$target-seeds.XXXXXX")
+  fuzz_seeds "$target" "$seeds"
+
   # New inputs go to the work folder; the kept corpus and the seeds are read.
   seconds=$((minutes * 60))
-  # A kilobyte holds dozens of MP3 frames, an ID3 tag and a resync: longer
-  # inputs only decode more of the same, and the decoding is what costs.
-  extra=()
-  if [ "$target" = mp3 ]; then extra=(-max_len=1024); fi
   set +e
-  "$fuzzer" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "${extra[@]}" \
-    -artifact_prefix="$findings/" "$work" "$corpus" tests/fuzz/seeds/"$target" >"$log" 2>&1
+  "$fuzzer" -max_total_time="$seconds" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
+    "${options[@]}" -artifact_prefix="$findings/" "$work" "$corpus" "$seeds" >"$log" 2>&1
   code=$?
   set -e
 
-  # Minimise: the smallest set of inputs covering what the old and new ones do.
+  # Minimise: the smallest set of inputs reaching every edge that the seeds,
+  # the old and the new inputs reach (not every hit count: that kept ten
+  # times the inputs), less the seeds themselves.
   merged=$(mktemp -d "${TMPDIR:-/tmp}/fuzz-$target-merged.XXXXXX")
-  "$fuzzer" -merge=1 -timeout=20 -rss_limit_mb=2048 "$merged" "$corpus" "$work" >/dev/null 2>&1 || true
+  cp "$seeds"/* "$merged"/
+  "$fuzzer" -merge=1 -use_counters=0 -timeout=20 -rss_limit_mb=2048 "${options[@]}" "$merged" "$corpus" "$work" >/dev/null 2>&1 || true
+  for seed in "$seeds"/*; do rm -f "$merged/$(basename "$seed")"; done
   if [ -n "$(ls -A "$merged")" ]; then
     rm -rf "$corpus"
     mkdir -p "$corpus"
     cp "$merged"/* "$corpus"/
   fi
-  rm -rf "$work" "$merged"
+  rm -rf "$work" "$merged" "$seeds"
 
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)
   speed=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)

@@ -20,13 +20,25 @@ if [ -f tests/fuzz/CMakeLists.txt ]; then
   CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON \
     -DDEMO_BENCH=OFF >/dev/null
   cmake --build build-fuzz -j"$jobs" --target fuzzers
+  # Each fuzzer runs every seed and kept input of its minimised corpus once
+  # (what earlier campaigns reached), then 10,000 new inputs (documents,
+  # each rendered, 2,000).
+  . tests/fuzz/options.sh
   for fuzzer in build-fuzz/tests/fuzz/fuzz_*; do
     name=$(basename "$fuzzer")
-    corpus=build-fuzz/corpus/$name
-    mkdir -p "$corpus"
-    cp -r tests/fuzz/seeds/"${name#fuzz_}"/. "$corpus"/ 2>/dev/null || true
-    echo "== $name: 60 s"
-    "$fuzzer" -max_total_time=60 -print_final_stats=1 "$corpus" 2>&1 | tail -n 15
+    target=${name#fuzz_}
+    work=build-fuzz/corpus/$name
+    seeds=build-fuzz/seeds/$name
+    rm -rf "$work" "$seeds"
+    mkdir -p "$work" "$seeds"
+    fuzz_seeds "$target" "$seeds"
+    read -r -a options <<< "$(fuzz_options "$target")"
+    new=10000
+    if [ "$target" = document ]; then new=2000; fi
+    runs=$(($(ls "$seeds" | wc -l) + $(ls tests/fuzz/corpus/"$target" | wc -l) + new))
+    echo "== $name: $runs runs"
+    "$fuzzer" -runs="$runs" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 "${options[@]}" \
+      "$work" tests/fuzz/corpus/"$target" "$seeds" 2>&1 | tail -n 15
   done
 fi
 echo "All tests passed."

@@ -77,7 +77,7 @@ class WebPlayer {
 
   void StartPlaying() {
     // Without Web Audio (or without the music) the demo plays silently.
-    if (audio.Init(1, 44100)) music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
+    if (audio.Init(1, MusicRate)) music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
     else Log(Error, LOG_LOCATION("WebPlayer::StartPlaying"), "This browser offers no Web Audio: the demo plays silently");
     float start = 0;
     for (size_t i = 0; i < std::size(TimelineDocuments); ++i) {
