@@ -5,9 +5,23 @@
 #include "base/Logger.h"
 #include "support/LogCapture.h"
 
-TEST(Logger, NoListenerHasNoEffect) {
-  Log(Info, L"[Test():1]: ", "nobody hears %d", 1);  // must not crash
-  SUCCEED();
+namespace {
+int heard = 0;
+void CountRecord(LogRecord) { ++heard; }
+}  // namespace
+
+TEST(Logger, NoListenerHasNoEffectAndOneThatLeftHearsNothing) {
+  ASSERT_TRUE(GetLogger().IsEmpty());
+  Log(Info, L"[Test():1]: ", "nobody hears %d", 1);
+  LogWide(Info, L"[Test():2]: ", L"nobody hears %s", L"this");
+
+  const Delegate<LogRecord> counter = Delegate<LogRecord>::FromFunction<CountRecord>();
+  GetLogger().Subscribe(counter);
+  Log(Info, L"[Test():3]: ", "heard");
+  GetLogger().Unsubscribe(counter);
+  Log(Info, L"[Test():4]: ", "not heard");
+  EXPECT_EQ(heard, 1);
+  EXPECT_TRUE(GetLogger().IsEmpty());
 }
 
 TEST(Logger, AsciiMessageArrivesUnchangedWithPrefixAndLevel) {

@@ -165,7 +165,9 @@ TEST_P(PostProcessorSizes, RunKeepsItsInvariants) {
     // The same documented values in every pass: one pixel of the target's
     // (fractional) size, and the corner of it the blurred image covers (the
     // shipped blend stub reads no pixel size).
-    if (!blend) EXPECT_EQ(uniform(pass, PixelSizeLocation), (vec2{1.0f / c.width, 1.0f / c.height}));
+    if (!blend) {
+      EXPECT_EQ(uniform(pass, PixelSizeLocation), (vec2{1.0f / c.width, 1.0f / c.height}));
+    }
     EXPECT_EQ(uniform(pass, RelativeSizeLocation), (vec2{float(blurWidth) / float(w), float(blurHeight) / float(h)}));
     EXPECT_EQ(texture->width, w);
     EXPECT_EQ(texture->height, h);
