@@ -49,7 +49,8 @@ TextOverlay::TextOverlay()
   const std::string version = VersionLine(gDrawing->GetShaderLanguage());
   program = gDrawing->CreateShaderFromSource((version + VertexBody).c_str(), (version + FragmentBody).c_str());
   if (!program) {
-    Log(Error, LOG_LOCATION("TextOverlay::TextOverlay"), "The on-screen text's program did not build; no text is shown");
+    Log(Error, LOG_LOCATION("TextOverlay::TextOverlay"),
+        "The on-screen text's program did not build; no text is shown");
     return;
   }
   for (const UniformInfo& uniform : program->uniforms)

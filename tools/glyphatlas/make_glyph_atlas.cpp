@@ -6,6 +6,25 @@
 // picture. Writes a C++ fragment that render/GlyphAtlas.cpp includes.
 //
 // usage: make_glyph_atlas FONT.ttf OUT.inc
+#include <cstddef>
+#include <cstring>
+
+// The C library's qsort is not stable and differs between glibc and the web
+// build's: an insertion sort packs the same atlas everywhere.
+static void StableSort(void* base, size_t count, size_t size, int (*compare)(const void*, const void*)) {
+  unsigned char* items = static_cast<unsigned char*>(base);
+  unsigned char held[64];
+  if (size > sizeof held) return;
+  for (size_t i = 1; i < count; ++i) {
+    std::memcpy(held, items + i * size, size);
+    size_t j = i;
+    for (; j > 0 && compare(items + (j - 1) * size, held) > 0; --j)
+      std::memcpy(items + j * size, items + (j - 1) * size, size);
+    std::memcpy(items + j * size, held, size);
+  }
+}
+
+#define STBRP_SORT StableSort
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STB_RECT_PACK_IMPLEMENTATION
 #include <stb_rect_pack.h>
