@@ -39,3 +39,11 @@ bool AudioCallLog::FreeStream(AudioStream stream) {
   Line("FreeStream", stream);
   return backend->FreeStream(stream);
 }
+
+void AudioCallLog::SetVolume(int percent) {
+  if (file) {
+    std::fprintf(file, "SetVolume %d\n", percent);
+    std::fflush(file);
+  }
+  backend->SetVolume(percent);
+}

@@ -1,5 +1,5 @@
 // An audio backend that writes every call that moves the music (stream
-// creation, position, play, pause, free) as one line to a file and passes it
+// creation, position, play, pause, free, volume) as one line to a file and passes it
 // on: how an end-to-end run checks where the music was put. The player wraps
 // its backend in one when DEMOPLAYER_AUDIO_LOG names a file.
 //
@@ -30,6 +30,7 @@ class AudioCallLog final : public AudioBackend {
   bool Pause(AudioStream stream) override;
   bool FreeStream(AudioStream stream) override;
   bool Free() override { return backend->Free(); }
+  void SetVolume(int percent) override;
 
  private:
   void Line(const char* call, AudioStream stream, long long value = -1);

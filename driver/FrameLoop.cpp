@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "driver/DataFolder.h"
+#include "driver/KeyTable.h"
 #include "drawing/DrawingAPI.h"
 #include "nodes/SceneTime.h"
 #include "render/Drawable.h"
@@ -133,33 +134,73 @@ void FrameLoop::SetPaused(bool pause) {
   if (pause != paused) TogglePause(Now());
 }
 
+void FrameLoop::ApplyVolume() {
+  audio.SetVolume(muted ? 0 : volume);
+  if (!display) return;
+  if (muted) display->Show(clock.Milliseconds(), "muted");
+  else display->Show(clock.Milliseconds(), "volume %d%%", volume);
+}
+
+void FrameLoop::ShowPlace(float t) {
+  if (!display) return;
+  char place[192];
+  display->Describe(place, sizeof place, t, timeline.entries.empty() ? 0 : timeline.Select(t), timeline.total);
+  display->Show(clock.Milliseconds(), "%s", place);
+}
+
 bool FrameLoop::HandleKeys(float& t) {
   KeyPress press;
   bool moved = false;
   while (window.TakeKeyPress(press)) {
-    const float step = press.shift ? 5.0f : 1.0f;
+    Command command;
+    if (!CommandOf(press, command)) continue;
     const size_t entry = timeline.Select(t);
-    switch (press.key) {
-      case Key::Q: return false;
-      case Key::Space: TogglePause(t); break;
-      case Key::Left: SeekTo(t - step); break;
-      case Key::Right: SeekTo(t + step); break;
-      case Key::PageUp:
-        if (!timeline.entries.empty()) SeekTo(timeline.entries[entry > 0 ? entry - 1 : 0].start);
+    switch (command) {
+      case Command::Quit: return false;
+      case Command::Pause:
+        TogglePause(t);
+        if (display) display->Show(clock.Milliseconds(), paused ? "paused" : "playing");
         break;
-      case Key::PageDown:
+      case Command::SeekBack: SeekTo(t - 5); break;
+      case Command::SeekForward: SeekTo(t + 5); break;
+      case Command::SeekBackShort: SeekTo(t - 1); break;
+      case Command::SeekForwardShort: SeekTo(t + 1); break;
+      case Command::PreviousScene:
+        // As chapters go: back to this one's start, or past it when just there.
+        if (!timeline.entries.empty())
+          SeekTo(timeline.entries[entry > 0 && t - timeline.entries[entry].start <= 2 ? entry - 1 : entry].start);
+        break;
+      case Command::NextScene:
         if (entry + 1 < timeline.entries.size()) SeekTo(timeline.entries[entry + 1].start);
         break;
-      case Key::Home: SeekTo(rangeFrom); break;
-      case Key::F:
+      case Command::Restart: SeekTo(rangeFrom); break;
+      case Command::VolumeDown:
+      case Command::VolumeUp:
+        volume = std::clamp(volume + (command == Command::VolumeUp ? 5 : -5), 0, 100);
+        muted = false;
+        ApplyVolume();
+        continue;
+      case Command::Mute:
+        muted = !muted;
+        ApplyVolume();
+        continue;
+      case Command::Fullscreen:
         window.ToggleFullscreen();  // the new size may arrive with a later message
         continue;
-      default:
+      case Command::StatusLine:
+        if (display) display->ToggleStatusLine();
+        continue;
+      case Command::KeyList:
+        if (display) display->ToggleKeyList();
+        continue;
+      case Command::Shot:
+      case Command::Reload:
         if (hooks) hooks->KeyPressed(press, t);
         continue;
     }
     t = Now();
     moved = true;
+    if (command != Command::Pause) ShowPlace(t);
   }
   if (moved) GetFrameEvent().Fire(t);
   return true;
@@ -226,6 +267,15 @@ bool FrameLoop::Frame() {
     gDrawing->SetFramebuffer(0);
     gDrawing->PresentFramebuffer(output.framebuffer, output.width, output.height, window.DrawableWidth(),
                                  window.DrawableHeight());
+  }
+  if (display) {
+    // Over the presented picture, so that no shot or rendered frame holds it.
+    const uint32_t now = clock.Milliseconds();
+    display->FrameShown(now, t, lastEntry, timeline.total);
+    // The next frame's scene pass draws with the viewport post-processing
+    // leaves, the render size: put it back.
+    if (display->Draw(now, 0, window.DrawableWidth(), window.DrawableHeight()) && gDrawing)
+      gDrawing->SetViewport(0, 0, output.width, output.height, 0, 1);
   }
   window.Present();
   frameShown = true;

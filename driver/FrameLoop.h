@@ -4,12 +4,15 @@
 // Window, clock and audio come in through interfaces so tests can drive the
 // loop with a fixed-step clock.
 //
-// Keys while playing: Space pauses and resumes (the time base moves by the
-// pause), Left/Right seek 1 s (5 s with Shift), Page Up/Down go to the start
-// of the previous/next entry, Home to the start of the range, q ends like
-// Escape, f toggles fullscreen. Every seek positions the music as a start at
-// that time would. Other keys go to the hooks, and so does a change of the
-// window's drawable size.
+// Keys while playing (KeyTable.h): Space or p pauses and resumes (the time
+// base moves by the pause), Left/Right seek 5 s (1 s with Shift), Page Up goes
+// to the start of the entry shown (in its first 2 s: of the one before), Page
+// Down to the next entry's, Home to the start of the range, 9/0 and m change
+// the volume and mute, q ends like Escape, f toggles fullscreen, o and ? (F1)
+// the on-screen status line and key list. Every seek positions the music as a
+// start at that time would. Other keys go to the hooks, and so does a change
+// of the window's drawable size. The on-screen display, when there is one,
+// tells of each and is drawn into the window after the frame is presented.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@
 
 #include "driver/FrameHooks.h"
 #include "driver/FrameStats.h"
+#include "driver/OnScreenDisplay.h"
 #include "driver/Timeline.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -69,6 +73,9 @@ class FrameLoop {
   // With stats: the GPU time of the parts of each frame (published as
   // gPassTimer while the frame is drawn). None: no timer query at all.
   PassTimer* passTimer = nullptr;
+  OnScreenDisplay* display = nullptr;  // none: nothing told on screen
+  int volume = 100;               // percent, as last given to the audio
+  bool muted = false;
 
   // What the last frame did, for tests.
   float lastTime = 0;
@@ -85,6 +92,10 @@ class FrameLoop {
   // false when the stream did not take it.
   bool PositionMusic(float t);
   void TogglePause(float t);
+  // Volume and mute to the audio, and on screen.
+  void ApplyVolume();
+  // Tells where the demo is now (after a seek).
+  void ShowPlace(float t);
   // Applies the pending key presses; false when one ends the loop. t follows
   // any seek.
   bool HandleKeys(float& t);

@@ -1,4 +1,5 @@
 #include "driver/Options.h"
+#include "driver/KeyTable.h"
 #include "driver/Modes.h"
 
 #include <getopt.h>
@@ -9,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -169,7 +171,8 @@ bool IsVideoFile(const std::string& path) {
 }
 
 const char* Usage() {
-  return "usage: demoplayer [options]\n"
+  static const std::string text = std::string(
+         "usage: demoplayer [options]\n"
          "  (no options)              play the demo fullscreen at 1920x1080 with music\n"
          "  --data DIR                the folder of the demo's documents, stubs and music\n"
          "                            (default: data/ here, beside the program, or installed);\n"
@@ -202,8 +205,8 @@ const char* Usage() {
          "  -q, --quiet               print errors only\n"
          "  -h, --help, -V, --version\n"
          "Options take their value as --opt VALUE or --opt=VALUE.\n"
-         "Keys while playing: Space pause, Left/Right seek 1 s (Shift 5 s), Page Up/Down previous/next scene,\n"
-         "Home restart, f fullscreen, F12 screenshot, Escape or q quit.\n";
+         "Keys while playing:\n") + KeyListText();
+  return text.c_str();
 }
 
 bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& options, std::string& error) {

@@ -105,12 +105,18 @@ int RunPlayer(const Options& options) {
     windowOptions.windowed = options.windowed;
     windowOptions.vsync = options.vsync;
     windowOptions.display = options.display;
+    // A window that fits the desktop rather than one cut off on every side,
+    // whether opened with --windowed or left fullscreen for with f.
     int usableWidth = 0, usableHeight = 0;
-    if (options.windowed && !options.sizeGiven && UsableDesktopSize(0, usableWidth, usableHeight)) {
-      // A window that fits the desktop rather than one cut off on every side.
-      const RenderSize size = LargestLadderSizeWithin(usableWidth, usableHeight);
-      windowOptions.renderWidth = size.width;
-      windowOptions.renderHeight = size.height;
+    if (!UsableDesktopSize(options.windowed ? 0 : options.display, usableWidth, usableHeight))
+      usableWidth = usableHeight = 0;
+    const RenderSize windowSize =
+        WindowedSize({options.width, options.height}, options.sizeGiven, usableWidth, usableHeight);
+    windowOptions.windowWidth = windowSize.width;
+    windowOptions.windowHeight = windowSize.height;
+    if (options.windowed && !options.sizeGiven) {
+      windowOptions.renderWidth = windowSize.width;
+      windowOptions.renderHeight = windowSize.height;
     }
     std::string error;
     if (!session.OpenWindow(windowOptions, error)) {
@@ -154,6 +160,10 @@ int RunPlayer(const Options& options) {
     };
     hooks.titleWindow = session.window.get();
     loop.hooks = &hooks;
+    OnScreenDisplay display(std::make_unique<TextOverlay>());  // gone before graphics tear-down
+    loop.display = &display;
+    hooks.display = &display;
+    loop.volume = options.volume;
     std::unique_ptr<FrameStats> stats;
     std::unique_ptr<PassTimer> passTimer;
     if (options.stats || !options.statsPlot.empty()) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstring>
+#include <cwchar>
 
 #include "base/Logger.h"
 #include "base/System.h"
@@ -19,10 +21,43 @@ PlayerHooks::PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& 
   }
 }
 
+namespace {
+
+// The first error line logged while it exists, without its location prefix.
+class FirstError {
+ public:
+  FirstError() { GetLogger().Subscribe(Handler()); }
+  ~FirstError() { GetLogger().Unsubscribe(Handler()); }
+  FirstError(const FirstError&) = delete;
+  FirstError& operator=(const FirstError&) = delete;
+  const char* Text() const { return text; }
+
+ private:
+  Delegate<LogRecord> Handler() { return Delegate<LogRecord>::FromMember<FirstError, &FirstError::Receive>(this); }
+  void Receive(LogRecord record) {
+    if (record.level != Error || length > 0) return;
+    const wchar_t* message = std::wcsstr(record.text, L"]: ");
+    AppendUtf8(message ? message + 3 : record.text, text, sizeof text - 1, length);
+    text[length] = 0;
+    if (char* newline = std::strchr(text, '\n')) *newline = 0;
+  }
+  char text[256] = "";
+  size_t length = 0;
+};
+
+}  // namespace
+
 void PlayerHooks::BeforeDraw(float t) {
   if (!reload) return;
   changed.clear();
   watch->Poll(clock.Milliseconds(), changed);
+  if (!reloadAll && changed.empty()) return;
+  FirstError error;
+  Reload(t);
+  if (display && *error.Text()) display->Show(clock.Milliseconds(), "%s", error.Text());
+}
+
+void PlayerHooks::Reload(float t) {
   if (reloadAll) {
     reloadAll = false;
     reload->ReloadAll(t);
@@ -78,5 +113,6 @@ void PlayerHooks::WriteShot() {
   std::string name = NextShotName(nextShot);
   if (!WritePng(name.c_str(), output.width, output.height, pixels.data(), true)) return;  // logged
   lastShot = name;
+  if (display) display->Show(clock.Milliseconds(), "saved %s", name.c_str());
   Log(Info, LOG_LOCATION("PlayerHooks::WriteShot"), "%s written", name.c_str());
 }

@@ -3,6 +3,8 @@
 // reloads them all, and while some source's latest version is refused a thin
 // red bar runs along the top of the picture. F12 writes the frame shown as
 // the next free "shot-0001.png", "shot-0002.png", ... of the current folder.
+// The on-screen display, when there is one, tells of the shot saved and shows
+// the first error line of a reload that failed.
 //
 // Ownership: the hooks own the live reloader; the watch, the timeline, the
 // render target and the clock are the player's and outlive the hooks.
@@ -16,6 +18,7 @@
 
 #include "driver/FrameHooks.h"
 #include "driver/LiveReload.h"
+#include "driver/OnScreenDisplay.h"
 #include "driver/WindowTitle.h"
 #include "platform/Clock.h"
 #include "platform/FileWatch.h"
@@ -41,6 +44,7 @@ class PlayerHooks final : public FrameHooks {
   std::function<void()> onWindowChanged;
   // The window whose title shows the scene, time and frame rate; none: no title.
   DisplayWindow* titleWindow = nullptr;
+  OnScreenDisplay* display = nullptr;  // none: nothing told on screen
 
   // The bar's height for a picture of that height, in pixels.
   static int BarHeight(int height);
@@ -53,6 +57,7 @@ class PlayerHooks final : public FrameHooks {
 
  private:
   void WriteShot();
+  void Reload(float t);
 
   Timeline& timeline;
   Clock& clock;

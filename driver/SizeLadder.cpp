@@ -10,6 +10,12 @@ RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight) {
   return SizeLadder[std::size(SizeLadder) - 1];
 }
 
+RenderSize WindowedSize(RenderSize asked, bool sizeGiven, int usableWidth, int usableHeight) {
+  if (usableWidth <= 0 || usableHeight <= 0) return asked;
+  if (sizeGiven && asked.width <= usableWidth && asked.height <= usableHeight) return asked;
+  return LargestLadderSizeWithin(usableWidth, usableHeight);
+}
+
 RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds, float fps) {
   const float budget = 1.0f / fps;
   const size_t count = std::size(SizeLadder);

@@ -15,6 +15,11 @@ inline constexpr RenderSize SizeLadder[] = {{1920, 1080}, {1600, 900}, {1280, 72
 // The largest ladder size within maxWidth x maxHeight; the smallest when none fits.
 RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight);
 
+// The window --windowed opens, and leaving fullscreen goes back to: the size
+// asked for (--size) when it fits the usable desktop, else the largest ladder
+// size that does. A desktop of unknown size (0 x 0) takes the size asked for.
+RenderSize WindowedSize(RenderSize asked, bool sizeGiven, int usableWidth, int usableHeight);
+
 // Walks the ladder down from largest with frameSeconds(size), the frame time
 // measured at a size, and returns the first size within 1/fps, or the
 // smallest when none is. A size whose frame time, scaled by pixel count from

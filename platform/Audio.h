@@ -74,6 +74,9 @@ class AudioBackend {
   // The first time the stream's samples were handed to the device; false
   // until then, for a stream that is gone, or where nobody measures it.
   virtual bool PlaybackStart(AudioStream, AudioPlaybackStart&) { return false; }
+  // Scales every stream's output from now on: 100 plays the samples as they
+  // are, 0 is silence. Without an output it does nothing.
+  virtual void SetVolume(int /*percent*/) {}
 };
 
 // The byte offset of `seconds` in a 16-bit stereo stream at `rate` Hz.
@@ -101,9 +104,7 @@ class AudioBackendSDL final : public AudioBackend {
   // The rate the device was opened with, 0 before Init.
   int DeviceRate() const { return rate; }
   bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
-  // Scales every stream's output; 100 (the default) plays the samples as
-  // they are, 0 is silence.
-  void SetVolume(int percent);
+  void SetVolume(int percent) override;
 
  private:
   struct Stream {

@@ -17,8 +17,12 @@
 #include <memory>
 #include <string>
 
-// The keys the player reacts to while playing, besides Escape.
-enum class Key : uint8_t { Space, Left, Right, PageUp, PageDown, Home, Q, F, R, F12 };
+// The keys the player reacts to while playing. Escape is seen through
+// EscapeState and never queued; F1 stays last (KeyCount).
+enum class Key : uint8_t {
+  Space, Left, Right, PageUp, PageDown, Home, Q, F, R, F12, P, M, O, Digit9, Digit0, Question, Escape, F1
+};
+inline constexpr int KeyCount = int(Key::F1) + 1;
 
 struct KeyPress {
   Key key;
@@ -40,8 +44,8 @@ class DisplayWindow {
   virtual bool EscapeState() = 0;
   // The oldest key press not yet taken, in the order they arrived.
   virtual bool TakeKeyPress(KeyPress&) { return false; }
-  // Between fullscreen (covering the desktop) and a window of the render
-  // size; the drawable size changes with it.
+  // Between fullscreen (covering the desktop) and a window of the size the
+  // options gave; the drawable size changes with it.
   virtual void ToggleFullscreen() {}
   // True once after the user resized the window (the drawable size changed).
   virtual bool TakeResized() { return false; }
@@ -61,6 +65,10 @@ class DisplayWindow {
 struct WindowOptions {
   int renderWidth = 1920;  // pixels
   int renderHeight = 1080;
+  // The window's size when not fullscreen (at start with windowed, and after
+  // leaving fullscreen); 0: the render size.
+  int windowWidth = 0;
+  int windowHeight = 0;
   // A decorated, resizable window of the render size with the cursor
   // visible, instead of fullscreen; the picture is letterboxed when resized.
   bool windowed = false;

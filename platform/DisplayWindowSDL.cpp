@@ -34,10 +34,22 @@ void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event) {
         case SDLK_f: key = Key::F; break;
         case SDLK_r: key = Key::R; break;
         case SDLK_F12: key = Key::F12; break;
+        case SDLK_p: key = Key::P; break;
+        case SDLK_m: key = Key::M; break;
+        case SDLK_o: key = Key::O; break;
+        case SDLK_9: key = Key::Digit9; break;
+        case SDLK_0: key = Key::Digit0; break;
+        case SDLK_QUESTION: key = Key::Question; break;
+        case SDLK_F1: key = Key::F1; break;
+        case SDLK_SLASH:  // "?" is Shift+/ on the common layouts
+          if (!(event.key.keysym.mod & KMOD_SHIFT)) return;
+          key = Key::Question;
+          break;
         default: return;
       }
-      // Holding a seek key keeps seeking; a held toggle must not flicker.
-      if (event.key.repeat && key != Key::Left && key != Key::Right) break;
+      // Holding a seek or volume key keeps going; a held toggle must not flicker.
+      if (event.key.repeat && key != Key::Left && key != Key::Right && key != Key::Digit9 && key != Key::Digit0)
+        break;
       if (state.keyCount == int(std::size(state.keys))) break;
       state.keys[state.keyCount++] = {key, (event.key.keysym.mod & KMOD_SHIFT) != 0};
       break;
@@ -149,11 +161,13 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
             std::to_string(SDL_GetNumVideoDisplays()) + ")";
     return nullptr;
   }
+  window->windowedWidth = options.windowWidth > 0 ? options.windowWidth : options.renderWidth;
+  window->windowedHeight = options.windowHeight > 0 ? options.windowHeight : options.renderHeight;
   if (fullscreen) {
     window->window = CreateFullscreenWindow(options.renderWidth, options.renderHeight, options.display);
   } else {
     window->window = SDL_CreateWindow("demoplayer", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                       options.renderWidth, options.renderHeight,
+                                       window->windowedWidth, window->windowedHeight,
                                        SDL_WINDOW_OPENGL | (options.offscreen ? SDL_WINDOW_HIDDEN : SDL_WINDOW_RESIZABLE));
   }
   if (!window->window) {
@@ -177,8 +191,6 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     SDL_GL_SetSwapInterval(0);
   }
   SDL_ShowCursor(fullscreen ? SDL_DISABLE : SDL_ENABLE);
-  window->windowedWidth = options.renderWidth;
-  window->windowedHeight = options.renderHeight;
   window->UpdateDrawableSize();
   InstallQuitSignalHandlers();
   SDL_AddEventWatch(WatchEvent, window.get());

@@ -1,11 +1,13 @@
 // A frame of the shipped demo, once everything is loaded and built, must not
-// touch the heap: every C++ allocation made while rendering is counted. The
+// touch the heap, the on-screen display drawn over it included: every C++
+// allocation made while rendering is counted. The
 // recording drawing object stands in for the device, since a GL driver (LLVM
 // in llvmpipe) allocates on its own account; it takes either shading
 // language, so the ES path (resolve blit, web blend stub) is counted too.
 #include <gtest/gtest.h>
 
 #include "driver/FrameStats.h"
+#include "driver/OnScreenDisplay.h"
 #include "driver/Timeline.h"
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
@@ -54,12 +56,32 @@ TEST_P(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
   timeline.Build();
   for (const TimelineEntry& entry : timeline.entries) ASSERT_NE(entry.scene, nullptr);
 
+  // The on-screen display with all it can show: the status line, a message
+  // fading (its quads change every frame) and the key list.
+  drawing->nextProgram.uniforms = {{1, 0, "uScreenSize"}};
+  drawing->nextProgram.attributes = {{2, 0, Position, "aPosition"}, {1, 1, TexCoord, "aTexCoord"}};
+  drawing->nextProgram.samplers = {{2, "uAtlas"}};
+  OnScreenDisplay display(std::make_unique<TextOverlay>());
+  drawing->nextProgram = {};
+  display.ToggleStatusLine();
+  display.ToggleKeyList();
+  uint32_t now = 1000;
+  auto frameWithDisplay = [&](float t) {
+    Frame(t);
+    now += 100;
+    display.FrameShown(now, t, timeline.Select(t), timeline.total);
+    display.Draw(now, 0, 320, 180);
+  };
+
   for (float start : {2.0f, 12.0f, 30.0f}) {
-    Frame(start);  // the first frame of a scene may still settle caches
+    display.Show(now - 2000, "paused");
+    frameWithDisplay(start);  // the first frame of a scene may still settle caches
     AllocationCounter::Start();
-    Frame(start + 0.25f);
-    Frame(start + 0.5f);
+    frameWithDisplay(start + 0.25f);
+    frameWithDisplay(start + 0.5f);
     EXPECT_EQ(AllocationCounter::Stop(), 0u) << "frames from " << start << " s";
+    EXPECT_GT(display.MessageOpacity(now), 0.0f);
+    EXPECT_LT(display.MessageOpacity(now), 1.0f);
   }
 }
 

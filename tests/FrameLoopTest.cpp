@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include "driver/FrameLoop.h"
+#include "driver/KeyTable.h"
 #include "loader/UnloadDocument.h"
 #include "platform/Clock.h"
 #include "support/GLTestContext.h"
@@ -99,6 +100,7 @@ class RecordingAudio final : public AudioBackend {
     return true;
   }
   bool Free() override { return true; }
+  void SetVolume(int percent) override { calls.push_back("SetVolume " + std::to_string(percent)); }
   bool PlaybackStart(AudioStream, AudioPlaybackStart& start) override {
     if (!started) return false;
     start = playbackStart;
@@ -474,14 +476,16 @@ TEST_P(FrameLoopSeek, ShowsTheTargetAndPositionsTheMusicAsAStartThereWould) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, FrameLoopSeek,
-    testing::Values(SeekCase{"RightOneSecond", 12000, {Key::Right, false}, 13.0f, true},
-                    SeekCase{"LeftOneSecond", 12000, {Key::Left, false}, 11.0f, true},
-                    SeekCase{"ShiftLeftIntoTheSilence", 12000, {Key::Left, true}, 7.0f, false},
-                    SeekCase{"ShiftRightOutOfTheSilence", 6000, {Key::Right, true}, 11.0f, true},
+    testing::Values(SeekCase{"RightFiveSeconds", 12000, {Key::Right, false}, 17.0f, true},
+                    SeekCase{"LeftFiveSecondsIntoTheSilence", 12000, {Key::Left, false}, 7.0f, false},
+                    SeekCase{"ShiftLeftOneSecond", 12000, {Key::Left, true}, 11.0f, true},
+                    SeekCase{"ShiftRightOneSecond", 12000, {Key::Right, true}, 13.0f, true},
+                    SeekCase{"RightOutOfTheSilence", 6000, {Key::Right, false}, 11.0f, true},
                     SeekCase{"LeftHeldAtTheStart", 500, {Key::Left, false}, 0.0f, false},
                     SeekCase{"PageDownToTheNextEntry", 12000, {Key::PageDown, false}, 17.37f, true},
-                    SeekCase{"PageUpToThePreviousEntry", 20000, {Key::PageUp, false}, 10.0f, true},
-                    SeekCase{"PageUpInTheFirstEntry", 3000, {Key::PageUp, false}, 0.0f, false},
+                    SeekCase{"PageUpToThisEntrysStart", 20000, {Key::PageUp, false}, 17.37f, true},
+                    SeekCase{"PageUpEarlyInAnEntryToThePrevious", 18000, {Key::PageUp, false}, 10.0f, true},
+                    SeekCase{"PageUpInTheFirstEntry", 1000, {Key::PageUp, false}, 0.0f, false},
                     SeekCase{"HomeRestarts", 30000, {Key::Home, false}, 0.0f, false}),
     [](const testing::TestParamInfo<SeekCase>& info) { return std::string(info.param.name); });
 
@@ -518,12 +522,93 @@ TEST(FrameLoopKeys, QuitsLikeEscapeTogglesTheWindowAndHandsOtherKeysToTheHooks) 
   EXPECT_TRUE(last.audio.calls.empty());
 }
 
+// Every row of the key table, pressed 4.1 s into entry 1 (the music
+// playing, the volume at half), and what the loop must have done with it; the
+// on-screen display tells of it.
+TEST(FrameLoopKeys, EveryRowOfTheKeyTableDoesWhatTheKeyListSays) {
+  for (const KeyBinding& row : KeyBindings) {
+    SCOPED_TRACE(row.name);
+    LoopFixture f;
+    CountingHooks hooks;
+    OnScreenDisplay display(nullptr);
+    f.loop->hooks = &hooks;
+    f.loop->display = &display;
+    f.loop->volume = 50;
+    ASSERT_TRUE(f.FrameAt(14000));
+    f.audio.calls.clear();
+    hooks.order.clear();
+    bool running;
+    if (row.key == Key::Escape) {
+      f.window.escape = true;  // seen through the window's Escape state, never queued
+      running = f.FrameAt(14100);
+    } else {
+      running = f.KeyAt(14100, row.key, row.shift);
+    }
+    const float t = f.loop->lastTime;
+    const std::string message = display.Message();
+    EXPECT_EQ(running, row.command != Command::Quit);
+    switch (row.command) {
+      case Command::Pause:
+        EXPECT_TRUE(f.loop->paused);
+        EXPECT_EQ(f.audio.calls, std::vector<std::string>{"Pause 7"});
+        EXPECT_EQ(message, "paused");
+        break;
+      case Command::SeekBack: EXPECT_NEAR(t, 9.1f, 1e-3); break;
+      case Command::SeekForward: EXPECT_NEAR(t, 19.1f, 1e-3); break;
+      case Command::SeekBackShort: EXPECT_NEAR(t, 13.1f, 1e-3); break;
+      case Command::SeekForwardShort: EXPECT_NEAR(t, 15.1f, 1e-3); break;
+      case Command::PreviousScene: EXPECT_FLOAT_EQ(t, 10.0f); break;  // more than 2 s in: this scene's start
+      case Command::NextScene: EXPECT_FLOAT_EQ(t, f.timeline.entries[2].start); break;
+      case Command::Restart: EXPECT_FLOAT_EQ(t, 0.0f); break;
+      case Command::VolumeDown:
+        EXPECT_EQ(f.audio.calls, std::vector<std::string>{"SetVolume 45"});
+        EXPECT_EQ(message, "volume 45%");
+        break;
+      case Command::VolumeUp:
+        EXPECT_EQ(f.audio.calls, std::vector<std::string>{"SetVolume 55"});
+        EXPECT_EQ(message, "volume 55%");
+        break;
+      case Command::Mute:
+        EXPECT_EQ(f.audio.calls, std::vector<std::string>{"SetVolume 0"});
+        EXPECT_EQ(message, "muted");
+        break;
+      case Command::Fullscreen: EXPECT_EQ(f.window.toggles, 1); break;
+      case Command::StatusLine: EXPECT_TRUE(display.StatusLineShown()); break;
+      case Command::KeyList: EXPECT_TRUE(display.KeyListShown()); break;
+      case Command::Shot:
+      case Command::Reload:
+        EXPECT_EQ(hooks.order, "key " + std::to_string(int(row.key)) + " 14;before 14;after 14;");
+        break;
+      case Command::Quit: EXPECT_EQ(f.window.presents, 1) << "ends before drawing"; break;
+    }
+    const bool seeks = row.command >= Command::SeekBack && row.command <= Command::Restart;
+    if (seeks) {
+      // Where the seek went, on screen: the time, the demo's length and the scene.
+      char place[64];
+      display.Describe(place, sizeof place, t, f.timeline.Select(t), f.timeline.total);
+      EXPECT_EQ(message, place);
+      EXPECT_EQ(f.audio.calls.front(), "Pause 7");
+    } else if (row.command != Command::Pause && row.command != Command::VolumeDown &&
+               row.command != Command::VolumeUp && row.command != Command::Mute) {
+      EXPECT_NEAR(t, 14.1f, 1e-3) << "only seeks move the time";
+      EXPECT_TRUE(f.audio.calls.empty()) << testing::PrintToString(f.audio.calls);
+    }
+  }
+  // Shift with a key whose row has none takes that row; a key list without
+  // the desktop's keys leaves out those rows.
+  Command command;
+  ASSERT_TRUE(CommandOf({Key::Space, true}, command));
+  EXPECT_EQ(command, Command::Pause);
+  EXPECT_NE(KeyListText().find("\n  F12 "), std::string::npos);
+  EXPECT_EQ(KeyListText(false).find("F12"), std::string::npos);
+}
+
 TEST(FrameLoopKeys, SeekingAfterTheMusicEndedOpensAFreshStream) {
   LoopFixture f;
   f.FrameAt(45000);
   f.audio.gone = 7;
   f.audio.calls.clear();
-  ASSERT_TRUE(f.KeyAt(45000, Key::Left, true));
+  ASSERT_TRUE(f.KeyAt(45000, Key::Left));
   EXPECT_EQ(f.audio.calls, (std::vector<std::string>{"Pause 7", MusicAt(7, 30), "FreeStream 7", "CreateStream 8",
                                                      MusicAt(8, 30), "Play 8"}));
 }

@@ -5,8 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "driver/KeyTable.h"
 
 namespace {
 
@@ -222,6 +226,17 @@ TEST(Options, UsageNamesEveryOption) {
                              "--list-audio-devices", "--audio-device N|NAME", "--volume 0-100", "--verbose",
                              "--quiet"})
     EXPECT_NE(usage.find(option), std::string::npos) << option;
+}
+
+// --help and the README list the keys from the table the player reacts by.
+TEST(Options, HelpAndReadmeListTheKeysOfTheKeyTable) {
+  const std::string keys = KeyListText();
+  EXPECT_NE(std::string(Usage()).find("Keys while playing:\n" + keys), std::string::npos) << Usage();
+  std::ifstream file(std::string(DEMO_SOURCE_DIR) + "/README.md");
+  std::stringstream readme;
+  readme << file.rdbuf();
+  EXPECT_NE(readme.str().find("```text\n" + keys + "```"), std::string::npos)
+      << "README.md: the key list after \"Keys while playing\" should read\n" << keys;
 }
 
 }  // namespace

@@ -90,6 +90,20 @@ TEST(PlatformWindowInput, PlayerKeysQueueInOrderWithShiftAndRepeatsOnlyForSeekin
   while (TakeKeyPress(state, press)) taken.push_back(press);
   EXPECT_EQ(taken, expected);
 
+  // The keys of the on-screen display and the volume; "?" is Shift+/, and a
+  // held 0 goes on turning the volume up.
+  for (const SDL_Event& event :
+       {KeyDown(SDLK_p, KMOD_NONE, false), KeyDown(SDLK_m, KMOD_NONE, false), KeyDown(SDLK_o, KMOD_NONE, false),
+        KeyDown(SDLK_9, KMOD_NONE, false), KeyDown(SDLK_0, KMOD_NONE, false), KeyDown(SDLK_0, KMOD_NONE, true),
+        KeyDown(SDLK_SLASH, KMOD_NONE, false), KeyDown(SDLK_SLASH, KMOD_LSHIFT, false),
+        KeyDown(SDLK_F1, KMOD_NONE, false), KeyDown(SDLK_F1, KMOD_NONE, true)})
+    ApplyWindowEvent(state, event);
+  taken.clear();
+  while (TakeKeyPress(state, press)) taken.push_back(press);
+  EXPECT_EQ(taken, (std::vector<KeyPress>{{Key::P, false}, {Key::M, false}, {Key::O, false}, {Key::Digit9, false},
+                                          {Key::Digit0, false}, {Key::Digit0, false}, {Key::Question, true},
+                                          {Key::F1, false}}));
+
   // A full queue drops what comes after, never what is waiting.
   for (int i = 0; i < 40; ++i) ApplyWindowEvent(state, KeyDown(i < 16 ? SDLK_LEFT : SDLK_RIGHT, KMOD_NONE, false));
   int lefts = 0;

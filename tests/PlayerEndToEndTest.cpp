@@ -890,6 +890,65 @@ TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
   EXPECT_EQ(keys["windowed"].calls, keys["restart"].calls) << "the window's size has nothing to do with the music";
 }
 
+// ------------------------------------------------------ on-screen display
+
+// White text pixels: the test scenes' colours are all darker.
+size_t BrightPixels(const Image& image) {
+  size_t count = 0;
+  for (size_t i = 0; i + 2 < image.pixels.size(); i += 3)
+    count += std::min({image.pixels[i], image.pixels[i + 1], image.pixels[i + 2]}) > 200;
+  return count;
+}
+
+// On a 1280x1024 screen, which cannot switch to 1920x1080: the text of F12
+// and of a pause shows in the corner and is gone 3 s later, never in the shot
+// nor in --frame and --capture pictures; f leaves fullscreen for the window
+// --windowed would open there (1280x720, centred), not one larger than the screen.
+TEST_F(PlayerEndToEnd, OnScreenTextFadesStaysOutOfPicturesAndLeavingFullscreenFitsTheScreen) {
+  SKIP_WITHOUT("xvfb-run");
+  SKIP_WITHOUT("python3");
+  ChildProcessResult result = RunUnderXvfb(
+      "\"$PLAYER\" --frame 12.5 --out frame.png --size 320x180 && "
+      "\"$PLAYER\" --capture frames --fps 2 --from 12 --to 12.5 --size 320x180 >/dev/null && "
+      "exec python3 \"$PROBE\" \"$PLAYER\" --start 12",
+      {{"PROBE", (fs::path(DEMO_SOURCE_DIR) / "tests/support/osd_probe.py").string()}, {"SDL_AUDIODRIVER", "dummy"}},
+      180, "1280x1024");
+  ASSERT_TRUE(result.exited) << Describe(result);
+  const std::string log = ReadFile(folder / "player.err");
+  EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result) << log;
+  std::map<std::string, std::vector<long>> lines;
+  std::istringstream text(result.out);
+  for (std::string line; std::getline(text, line);) {
+    std::istringstream fields(line);
+    std::string name;
+    fields >> name;
+    for (long value; fields >> value;) lines[name].push_back(value);
+  }
+  ASSERT_EQ(lines["shot"].size(), 2u) << Describe(result) << log;
+  EXPECT_GE(lines["shot"][0], 0) << "no text after F12";
+  ASSERT_EQ(lines["faded"].size(), 1u);
+  EXPECT_GE(lines["faded"][0], 0) << "the shot's text stayed";
+  EXPECT_LE(lines["faded"][0], 3000);
+  ASSERT_EQ(lines["paused"].size(), 2u);
+  EXPECT_GE(lines["paused"][0], 0) << "no text after a pause";
+  EXPECT_GT(lines["paused"][1], 0);
+  EXPECT_EQ(lines["later"], std::vector<long>{0}) << "text still there 3 s after the pause";
+  EXPECT_EQ(lines["windowed"], (std::vector<long>{0, 1, 1})) << "above the window, in it, its right edge";
+
+  Image shot, frame;
+  ASSERT_TRUE(ReadRgbPng(folder / "shot-0001.png", shot));
+  EXPECT_TRUE(ShowsEntry(shot, 1));
+  EXPECT_EQ(BrightPixels(shot), 0u);
+  ASSERT_TRUE(ReadRgbPng(folder / "frame.png", frame));
+  EXPECT_EQ(BrightPixels(frame), 0u);
+  for (const char* name : {"frames/000000.png", "frames/000001.png"}) {
+    Image captured;
+    ASSERT_TRUE(ReadRgbPng(folder / name, captured)) << name;
+    EXPECT_TRUE(ShowsEntry(captured, 1)) << name;
+    EXPECT_EQ(BrightPixels(captured), 0u) << name;
+  }
+}
+
 // ------------------------------------------------------- music against time
 
 // Started just before 10 s with slow 1920x1080 frames, the frame that starts

@@ -24,6 +24,28 @@ TEST(SizeLadder, LargestThatFitsElseTheSmallest) {
   }
 }
 
+// The window --windowed opens is the one fullscreen is left for: never
+// larger than the usable desktop.
+TEST(SizeLadder, WindowedSizeFitsTheDesktop) {
+  const struct {
+    RenderSize asked;
+    bool given;
+    int usableWidth, usableHeight;
+    RenderSize expected;
+  } cases[] = {
+      {{1920, 1080}, false, 1280, 1024, {1280, 720}},  // the default, on a small screen
+      {{1920, 1080}, false, 2560, 1440, {1920, 1080}},
+      {{800, 600}, true, 1280, 1024, {800, 600}},      // asked for and fits
+      {{1920, 1080}, true, 1280, 1024, {1280, 720}},   // asked for, too large
+      {{1920, 1080}, false, 0, 0, {1920, 1080}},       // desktop unknown
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(std::to_string(test.asked.width) + (test.given ? " given on " : " on ") +
+                 std::to_string(test.usableWidth));
+    EXPECT_EQ(WindowedSize(test.asked, test.given, test.usableWidth, test.usableHeight), test.expected);
+  }
+}
+
 TEST(WindowTitle, SceneTimeAndRateAFewTimesASecondAndPlainWhenFullscreen) {
   WindowTitle title;
   ASSERT_TRUE(title.FrameShown(100.0, 12.0f, "megpirosodik", false));

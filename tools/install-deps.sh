@@ -10,6 +10,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libglew-dev rapidjson-dev libmpg123-dev libpng-dev
+  libstb-dev fonts-dejavu-core
   libegl-mesa0 libgl1-mesa-dri libgl-dev libegl-dev
   ffmpeg fonts-dejavu-core
 )

@@ -19,7 +19,7 @@ WINDOW = (800, 450, 320, 180)
 OUTSIDE = (960, 360)  # above the window
 # Each key with what shows that it was handled: new audio calls, or the
 # screen outside the window lit (fullscreen) or dark again with the window lit.
-KEYS = [("pause", "space", "audio"), ("seek", "Right", "audio"), ("resume", "space", "audio"),
+KEYS = [("pause", "space", "audio"), ("seek", "shift+Right", "audio"), ("resume", "space", "audio"),
         ("next", "Next", "audio"), ("restart", "Home", "audio"), ("fullscreen", "f", "lit"),
         ("windowed", "f", "dark")]
 
@@ -54,7 +54,7 @@ def main():
                 return lit
             return not lit and screen.pixels(*WINDOW, [(160, 60)])[0] != (0, 0, 0)
 
-        screen.key(key)
+        screen.key(key.split("+")[-1], shift=key.startswith("shift+"))
         start = time.monotonic()
         while not shown() and time.monotonic() - start < 10:
             time.sleep(0.02)
