@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/Audio.h"
 
@@ -30,6 +31,7 @@ class AudioCallLog final : public AudioBackend {
   bool Pause(AudioStream stream) override;
   bool FreeStream(AudioStream stream) override;
   bool Free() override { return backend->Free(); }
+  std::string InitFailure() const override { return backend->InitFailure(); }
 
  private:
   void Line(const char* call, AudioStream stream, long long value = -1);

@@ -231,6 +231,7 @@ bool FrameLoop::Frame() {
                                  window.DrawableHeight());
   }
   window.Present();
+  if (stats && !stats->firstShownMicroseconds) stats->firstShownMicroseconds = clock.Microseconds();
   frameShown = true;
   return true;
 }

@@ -42,7 +42,7 @@ enum ModeBits : unsigned {
 enum OptionId : int {
   Help = 'h', Version = 'V', Verbose = 'v', Quiet = 'q',
   Data = 256, Windowed, Size, Start, Loop, Mute, Vsync, Display, ListAudioDevicesOption, AudioDevice,
-  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check, Graph, StatsPlot,
+  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check, Graph, StatsPlot, Measure,
 };
 
 struct OptionRule {
@@ -77,6 +77,7 @@ const OptionRule OptionRules[] = {
     {{"to", required_argument, nullptr, To}, PlayMode | CaptureMode},
     {{"check", no_argument, nullptr, Check}, CheckMode},
     {{"graph", required_argument, nullptr, Graph}, GraphMode},
+    {{"measure", no_argument, nullptr, Measure}, PlayMode},
 };
 
 const OptionRule* FindRule(int id) {
@@ -174,7 +175,9 @@ const char* Usage() {
          "  --data DIR                the folder of the demo's documents, stubs and music\n"
          "                            (default: data/ here, beside the program, or installed)\n"
          "  --windowed                a window instead of fullscreen\n"
-         "  --size WxH                render size (default 1920x1080)\n"
+         "  --size WxH                render size (default 1920x1080, or the largest this device\n"
+         "                            draws at 30 fps, measured at its first start)\n"
+         "  --measure                 measure that size again rather than use the remembered one\n"
          "  --start SECONDS           begin at that demo time\n"
          "  --loop                    start again at the end instead of exiting\n"
          "  --mute                    open no audio device\n"
@@ -252,6 +255,7 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       case Mute: options.mute = true; break;
       case Watch: options.watch = true; break;
       case Stats: options.stats = true; break;
+      case Measure: options.measure = true; break;
       case ListAudioDevicesOption: options.mode = Options::Mode::ListAudioDevices; break;
       case Check: break;
       default: {
@@ -289,6 +293,10 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
                                  : PlayMode;
   if (options.mode == Options::Mode::ListAudioDevices && modeCount) {
     error = "--list-audio-devices excludes " + std::string(ModeName(mode));
+    return false;
+  }
+  if (has(Measure) && has(Size)) {
+    error = "--measure and --size exclude each other";
     return false;
   }
   if (has(Out) && !has(Frame) && !has(Graph)) {

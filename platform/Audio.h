@@ -74,6 +74,8 @@ class AudioBackend {
   // The first time the stream's samples were handed to the device; false
   // until then, for a stream that is gone, or where nobody measures it.
   virtual bool PlaybackStart(AudioStream, AudioPlaybackStart&) { return false; }
+  // Why the last Init failed, in the audio library's words; empty when unknown.
+  virtual std::string InitFailure() const { return {}; }
 };
 
 // The byte offset of `seconds` in a 16-bit stereo stream at `rate` Hz.
@@ -101,6 +103,7 @@ class AudioBackendSDL final : public AudioBackend {
   // The rate the device was opened with, 0 before Init.
   int DeviceRate() const { return rate; }
   bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
+  std::string InitFailure() const override { return initFailure; }
   // Scales every stream's output; 100 (the default) plays the samples as
   // they are, 0 is silence.
   void SetVolume(int percent);
@@ -143,6 +146,7 @@ class AudioBackendSDL final : public AudioBackend {
 
   bool silent;
   bool subsystemStarted = false;
+  std::string initFailure;
   uint32_t device = 0;  // SDL_AudioDeviceID, 0 when closed
   int rate = 0;
   int bufferFrames = 0;

@@ -224,7 +224,7 @@ class PlayerEndToEnd : public testing::Test {
     child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
     child.workingFolder = folder.string();
     child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    child.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}};
+    child.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}, CacheFolder()};
     child.deadline = deadline;
     return RunChildProcess(child);
   }
@@ -240,6 +240,7 @@ class PlayerEndToEnd : public testing::Test {
     child.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     child.set = environment;
     child.set.push_back({"PLAYER", player.string()});
+    child.set.push_back(CacheFolder());
     child.deadline = deadline;
     return RunChildProcess(child);
   }
@@ -251,12 +252,15 @@ class PlayerEndToEnd : public testing::Test {
     child.argv = {"sh", "-c", script};
     child.workingFolder = folder.string();
     child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    child.set = {{"PLAYER", player.string()}};
+    child.set = {{"PLAYER", player.string()}, CacheFolder()};
     child.deadline = deadline;
     return RunChildProcess(child);
   }
 
   fs::path AudioTripwire() const { return folder / "audio-device.raw"; }
+  // The player remembers its render size in the user's cache folder: here,
+  // one of the test's own, never the real user's.
+  std::pair<std::string, std::string> CacheFolder() const { return {"XDG_CACHE_HOME", (folder / "cache").string()}; }
 
   fs::path player, folder;
 };
@@ -733,6 +737,75 @@ TEST_F(PlayerEndToEnd, PlayerUnderXvfbExitsZeroAtTheEndOfTheTimeline) {
   EXPECT_TRUE(fs::exists(AudioTripwire())) << "the player opened no audio device";
 }
 
+// What a start says when something is missing, even with -q: no sound card
+// (the required log line, then one plain line with SDL's reason and none of
+// the ALSA library's own lines), and a display number past the last.
+TEST_F(PlayerEndToEnd, StartMessagesNameWhatIsMissingAndNothingMore) {
+  SKIP_WITHOUT("xvfb-run");
+  // ALSA_CARD names a card no machine has: opening the default device fails
+  // as it does without a sound card.
+  ChildProcessResult result = RunUnderXvfb("exec \"$PLAYER\" -q --windowed --size 64x36 --start 47.9",
+                                           {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "97"}}, 30);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("\\[WinMain\\(\\):86\\]: Can't initialize BASS\n"
+                                                      "demoplayer: no audio device: playing without sound "
+                                                      "\\(SDL: [^\n]+\\)\n")))
+      << result.err;
+
+  result = RunUnderXvfb("exec \"$PLAYER\" --mute --display 1", {}, 30);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 1) << Describe(result);
+  EXPECT_TRUE(HasLine(result.err, "demoplayer: cannot create the window or its OpenGL 4.5 context: there is no "
+                                  "display 1 (one display: --display 0)"))
+      << result.err;
+}
+
+// Without --size the first start measures the render size this device
+// reaches and remembers it in the cache folder; the next start uses it
+// without measuring; a damaged file is measured over and replaced, and
+// --measure measures again.
+TEST_F(PlayerEndToEnd, TheLadderMeasuresOnceAndRemembersPerDevice) {
+  SKIP_WITHOUT("xvfb-run");
+  const std::string play = "\"$PLAYER\" -v --windowed --mute --stats --to 0.2";
+  const std::string cache = "cache/demoplayer/render-size";
+  ChildProcessResult result = RunUnderXvfb(play + " >first.out 2>first.err\n" + play +
+                                               " >second.out 2>second.err\n"
+                                               "cp " + cache + " remembered\n"
+                                               "printf '960x540\\tcut short' >" + cache + "\n" + play +
+                                               " >damaged.out 2>damaged.err\n" + play +
+                                               " --measure >again.out 2>again.err\n",
+                                           {}, 120);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  std::smatch size;
+  const std::string first = ReadFile(folder / "first.out");
+  ASSERT_TRUE(std::regex_search(first, size, std::regex("^render size ([0-9]+x[0-9]+)\n"))) << first;
+  EXPECT_TRUE(std::regex_search(first, std::regex("\nfirst frame on screen [0-9.]+ ms after the start\n"))) << first;
+  const std::string remembered = ReadFile(folder / "remembered");
+  EXPECT_TRUE(std::regex_match(remembered, std::regex("demoplayer render sizes 1\n" + size[1].str() +
+                                                      "\t[^\t\n]+\tscreen [0-9]+x[0-9]+\tversion [0-9.]+\n")))
+      << remembered;
+  const struct {
+    const char* run;
+    bool measured;
+  } runs[] = {{"first", true}, {"second", false}, {"damaged", true}, {"again", true}};
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.run);
+    const std::string err = ReadFile(folder / (std::string(run.run) + ".err"));
+    EXPECT_EQ(err.find("Measured the render size on this device: " + size[1].str() + ", remembered in " +
+                       (folder / cache).string()) != std::string::npos,
+              run.measured)
+        << err;
+    EXPECT_EQ(err.find("Rendering at " + size[1].str() + ", as measured on this device before") != std::string::npos,
+              !run.measured)
+        << err;
+    EXPECT_NE(ReadFile(folder / (std::string(run.run) + ".out")).find("render size " + size[1].str() + "\n"),
+              std::string::npos);
+  }
+  EXPECT_EQ(ReadFile(folder / cache), remembered) << "the damaged file is replaced whole";
+}
+
 // ------------------------------------------------------------- live development
 
 // One line of tests/support/live_edit.py: a step, the milliseconds from the
@@ -957,7 +1030,15 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
       {"no display at all", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {},
        "demoplayer: no display to play on; render the demo with --capture instead\n"},
       {"a display that is not there", {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {{"DISPLAY", ":4711"}},
-       "demoplayer: cannot create the window or its OpenGL 4.5 context: "},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: no display server answered at "
+       "DISPLAY=:4711\n"},
+      // SDL's x11 driver alone: its connection fails at start ("x11 not available").
+      {"an X display that does not answer", {"WAYLAND_DISPLAY"}, {{"DISPLAY", ":4711"}, {"SDL_VIDEODRIVER", "x11"}},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: the display server did not answer at "
+       "DISPLAY=:4711 (SDL: x11 not available)\n"},
+      {"x11 asked for with no display named", {"DISPLAY", "WAYLAND_DISPLAY"}, {{"SDL_VIDEODRIVER", "x11"}},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: SDL_VIDEODRIVER=x11 needs a display "
+       "server, and neither DISPLAY nor WAYLAND_DISPLAY is set (SDL: x11 not available)\n"},
   };
   for (const WindowFailureCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -966,6 +1047,7 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
     child.workingFolder = folder.string();
     child.unset = test.unset;
     child.set = test.set;
+    child.set.push_back(CacheFolder());
     child.deadline = 20;
     ChildProcessResult result = RunChildProcess(child);
     ASSERT_TRUE(result.exited) << Describe(result);
