@@ -786,24 +786,31 @@ TEST_F(PlayerEndToEnd, TheLadderMeasuresOnceAndRemembersPerDevice) {
   EXPECT_TRUE(std::regex_match(remembered, std::regex("demoplayer render sizes 1\n" + size[1].str() +
                                                       "\t[^\t\n]+\tscreen [0-9]+x[0-9]+\tversion [0-9.]+\n")))
       << remembered;
+  // Measuring is timing: a later measurement on a loaded machine may choose
+  // another size, but each start renders at the size it reports.
   const struct {
     const char* run;
     bool measured;
   } runs[] = {{"first", true}, {"second", false}, {"damaged", true}, {"again", true}};
+  std::string lastMeasured;
   for (const auto& run : runs) {
     SCOPED_TRACE(run.run);
     const std::string err = ReadFile(folder / (std::string(run.run) + ".err"));
-    EXPECT_EQ(err.find("Measured the render size on this device: " + size[1].str() + ", remembered in " +
-                       (folder / cache).string()) != std::string::npos,
-              run.measured)
-        << err;
+    const std::string out = ReadFile(folder / (std::string(run.run) + ".out"));
+    std::smatch rendered;
+    ASSERT_TRUE(std::regex_search(out, rendered, std::regex("^render size ([0-9]+x[0-9]+)\n"))) << out;
+    const std::string measured = "Measured the render size on this device: " + rendered[1].str() +
+                                 ", remembered in " + (folder / cache).string() + "\n";
+    EXPECT_EQ(err.find(measured) != std::string::npos, run.measured) << err;
     EXPECT_EQ(err.find("Rendering at " + size[1].str() + ", as measured on this device before") != std::string::npos,
               !run.measured)
         << err;
-    EXPECT_NE(ReadFile(folder / (std::string(run.run) + ".out")).find("render size " + size[1].str() + "\n"),
-              std::string::npos);
+    if (run.measured) lastMeasured = rendered[1].str();
   }
-  EXPECT_EQ(ReadFile(folder / cache), remembered) << "the damaged file is replaced whole";
+  const std::string final = ReadFile(folder / cache);
+  EXPECT_EQ(final.substr(0, final.find('\t')), "demoplayer render sizes 1\n" + lastMeasured)
+      << "the damaged file is replaced whole, then by the new measurement";
+  EXPECT_EQ(final.substr(final.find('\t')), remembered.substr(remembered.find('\t'))) << "one device, one line";
 }
 
 // ------------------------------------------------------------- live development
