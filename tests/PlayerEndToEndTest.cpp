@@ -211,6 +211,7 @@ class PlayerEndToEnd : public testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+    fs::remove_all(CacheFolder(), ignored);
   }
 
   void WriteDocument(int entry, const std::string& text) { WriteFile(folder / "data" / DocumentFiles[entry], text); }
@@ -224,7 +225,8 @@ class PlayerEndToEnd : public testing::Test {
     child.argv.insert(child.argv.end(), arguments.begin(), arguments.end());
     child.workingFolder = folder.string();
     child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    child.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}, CacheFolder()};
+    child.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}};
+    AddCacheFolders(child);
     child.deadline = deadline;
     return RunChildProcess(child);
   }
@@ -240,7 +242,7 @@ class PlayerEndToEnd : public testing::Test {
     child.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     child.set = environment;
     child.set.push_back({"PLAYER", player.string()});
-    child.set.push_back(CacheFolder());
+    AddCacheFolders(child);
     child.deadline = deadline;
     return RunChildProcess(child);
   }
@@ -252,15 +254,25 @@ class PlayerEndToEnd : public testing::Test {
     child.argv = {"sh", "-c", script};
     child.workingFolder = folder.string();
     child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
-    child.set = {{"PLAYER", player.string()}, CacheFolder()};
+    child.set = {{"PLAYER", player.string()}};
+    AddCacheFolders(child);
     child.deadline = deadline;
     return RunChildProcess(child);
   }
 
   fs::path AudioTripwire() const { return folder / "audio-device.raw"; }
   // The player remembers its render size in the user's cache folder: here,
-  // one of the test's own, never the real user's.
-  std::pair<std::string, std::string> CacheFolder() const { return {"XDG_CACHE_HOME", (folder / "cache").string()}; }
+  // one of the test's own beside its folder, never the real user's. Mesa's
+  // shader cache, which follows the same variable, stays where it was, warm.
+  fs::path CacheFolder() const { return folder.string() + "-cache"; }
+  void AddCacheFolders(ChildProcessSpec& child) const {
+    std::string mesa;
+    if (const char* dir = getenv("MESA_SHADER_CACHE_DIR"); dir && *dir) mesa = dir;
+    else if (const char* xdg = getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') mesa = std::string(xdg) + "/mesa_shader_cache";
+    else if (const char* home = getenv("HOME"); home && *home == '/') mesa = std::string(home) + "/.cache/mesa_shader_cache";
+    child.set.push_back({"XDG_CACHE_HOME", CacheFolder().string()});
+    if (!mesa.empty()) child.set.push_back({"MESA_SHADER_CACHE_DIR", mesa});
+  }
 
   fs::path player, folder;
 };
@@ -768,7 +780,7 @@ TEST_F(PlayerEndToEnd, StartMessagesNameWhatIsMissingAndNothingMore) {
 TEST_F(PlayerEndToEnd, TheLadderMeasuresOnceAndRemembersPerDevice) {
   SKIP_WITHOUT("xvfb-run");
   const std::string play = "\"$PLAYER\" -v --windowed --mute --stats --to 0.2";
-  const std::string cache = "cache/demoplayer/render-size";
+  const std::string cache = (CacheFolder() / "demoplayer/render-size").string();
   ChildProcessResult result = RunUnderXvfb(play + " >first.out 2>first.err\n" + play +
                                                " >second.out 2>second.err\n"
                                                "cp " + cache + " remembered\n"
@@ -800,14 +812,14 @@ TEST_F(PlayerEndToEnd, TheLadderMeasuresOnceAndRemembersPerDevice) {
     std::smatch rendered;
     ASSERT_TRUE(std::regex_search(out, rendered, std::regex("^render size ([0-9]+x[0-9]+)\n"))) << out;
     const std::string measured = "Measured the render size on this device: " + rendered[1].str() +
-                                 ", remembered in " + (folder / cache).string() + "\n";
+                                 ", remembered in " + cache + "\n";
     EXPECT_EQ(err.find(measured) != std::string::npos, run.measured) << err;
     EXPECT_EQ(err.find("Rendering at " + size[1].str() + ", as measured on this device before") != std::string::npos,
               !run.measured)
         << err;
     if (run.measured) lastMeasured = rendered[1].str();
   }
-  const std::string final = ReadFile(folder / cache);
+  const std::string final = ReadFile(cache);
   EXPECT_EQ(final.substr(0, final.find('\t')), "demoplayer render sizes 1\n" + lastMeasured)
       << "the damaged file is replaced whole, then by the new measurement";
   EXPECT_EQ(final.substr(final.find('\t')), remembered.substr(remembered.find('\t'))) << "one device, one line";
@@ -1054,7 +1066,7 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
     child.workingFolder = folder.string();
     child.unset = test.unset;
     child.set = test.set;
-    child.set.push_back(CacheFolder());
+    AddCacheFolders(child);
     child.deadline = 20;
     ChildProcessResult result = RunChildProcess(child);
     ASSERT_TRUE(result.exited) << Describe(result);
