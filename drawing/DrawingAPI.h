@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "base/ShaderLanguage.h"
@@ -29,6 +30,10 @@ class DrawingAPI {
   // Culling, blending and depth test off, clear colour black, depth writes on,
   // and every remembered binding forgotten.
   virtual void ResetState() = 0;
+
+  // The device and its driver as they name themselves (renderer and version
+  // strings), to tell one device from another.
+  virtual std::string DeviceName() const { return {}; }
 
   // The language CreateShaderFromSource takes.
   virtual ShaderLanguage GetShaderLanguage() const { return ShaderLanguage::Glsl450; }

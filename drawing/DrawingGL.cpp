@@ -508,3 +508,11 @@ bool DrawingGL::TimingDisturbed() {
   glGetIntegerv(GpuDisjoint, &disjoint);
   return disjoint != 0;
 }
+
+std::string DrawingGL::DeviceName() const {
+  auto text = [](GLenum name) {
+    const char* value = reinterpret_cast<const char*>(glGetString(name));
+    return std::string(value ? value : "?");
+  };
+  return text(GL_RENDERER) + " / " + text(GL_VERSION);
+}

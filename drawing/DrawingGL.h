@@ -68,6 +68,7 @@ class DrawingGL : public DrawingAPI {
   void ClearRectangle(int32_t x, int32_t y, int32_t width, int32_t height, uint32_t color) override;
   void ReadPixels(uint32_t framebuffer, int32_t width, int32_t height, uint8_t* rgba) override;
   void Finish() override;
+  std::string DeviceName() const override;
 
   uint32_t CreateTimerQuery() override;
   void DestroyTimerQuery(uint32_t query) override;

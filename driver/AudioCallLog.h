@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "platform/Audio.h"
 
@@ -31,6 +32,7 @@ class AudioCallLog final : public AudioBackend {
   bool FreeStream(AudioStream stream) override;
   bool Free() override { return backend->Free(); }
   void SetVolume(int percent) override;
+  std::string InitFailure() const override { return backend->InitFailure(); }
 
  private:
   void Line(const char* call, AudioStream stream, long long value = -1);

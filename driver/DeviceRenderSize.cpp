@@ -6,7 +6,6 @@
 
 RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* forceHint) {
   const RenderSize own{session.width, session.height};
-  float firstSeconds = 0;
   RenderSize first{0, 0};
   auto frameSeconds = [&](RenderSize size) {
     const bool resized = size.width != session.width || size.height != session.height;
@@ -19,15 +18,13 @@ RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* 
       if (resized) loop.RenderFinished(i);  // the new size's first use
       slowest = std::max(slowest, loop.RenderFinished(i));
     }
-    if (first.width == 0) {
-      first = size;
-      firstSeconds = slowest;
-    }
+    if (first.width == 0) first = size;
     return slowest;
   };
-  const RenderSize chosen = ChooseRenderSize(own, frameSeconds);
-  if (chosen == first || first.width == 0) {
-    // The first size kept up (or nothing was measured): back to the own size.
+  const RenderSizeChoice choice = ChooseRenderSize(own, frameSeconds);
+  const RenderSize chosen = choice.size;
+  if (chosen == own || first.width == 0) {
+    // The own size keeps up (or nothing was measured): back to it.
     if (session.width != own.width || session.height != own.height) {
       session.SetRenderSize(own.width, own.height);
       loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
@@ -41,8 +38,9 @@ RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* 
     for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
   }
   Log(Warning, LOG_LOCATION("FitRenderSizeToDevice"),
-      "Rendering at %dx%d, scaled to the screen: %dx%d ran at %.1f fps on this device (30 wanted); "
-      "%s forces a size",
-      chosen.width, chosen.height, first.width, first.height, firstSeconds > 0 ? 1.0 / firstSeconds : 0.0, forceHint);
+      "Rendering at %dx%d, scaled to the screen: this device draws it at %.1f fps, %dx%d at about %.1f "
+      "(30 wanted); %s forces a size",
+      chosen.width, chosen.height, choice.seconds > 0 ? 1.0 / choice.seconds : 0.0, choice.larger.width,
+      choice.larger.height, choice.largerSeconds > 0 ? 1.0 / choice.largerSeconds : 0.0, forceHint);
   return chosen;
 }

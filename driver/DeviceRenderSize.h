@@ -8,10 +8,10 @@
 #include "driver/Session.h"
 #include "driver/SizeLadder.h"
 
-// Times each ladder size within the session's size on one finished frame of
-// every entry (the slowest counting), after loading and the warm-up. Returns
-// the session's own size when the first size measured keeps up (or none
-// needs measuring); else the size chosen, which the session and loop then
+// Times ladder sizes within the session's size (the smallest first, see
+// ChooseRenderSize) on one finished frame of every entry (the slowest
+// counting), after loading and the warm-up. Returns the session's own size
+// when it keeps up (or nothing was measured); else the size chosen, which the session and loop then
 // render at, warmed up, and a warning names it with forceHint (how the
 // viewer forces a size).
 RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* forceHint);

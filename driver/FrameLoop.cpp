@@ -278,6 +278,7 @@ bool FrameLoop::Frame() {
       gDrawing->SetViewport(0, 0, output.width, output.height, 0, 1);
   }
   window.Present();
+  if (stats && !stats->firstShownMicroseconds) stats->firstShownMicroseconds = clock.Microseconds();
   frameShown = true;
   return true;
 }

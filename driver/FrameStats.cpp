@@ -102,6 +102,9 @@ FrameStats::Summary FrameStats::Summarize(size_t index) const {
 
 void FrameStats::Print(std::FILE* out, const std::vector<std::string>& names, int width, int height) const {
   std::fprintf(out, "render size %dx%d\n", width, height);
+  if (firstShownMicroseconds)
+    std::fprintf(out, "first frame on screen %.1f ms after the start\n",
+                 double(firstShownMicroseconds - startMicroseconds) / 1e3);
   for (size_t i = 0; i < entries.size(); ++i) {
     const Summary s = Summarize(i);
     const char* name = i < names.size() ? names[i].c_str() : "";

@@ -75,11 +75,14 @@ class FrameStats {
   };
   Summary Summarize(size_t entry) const;
 
-  // The report: the render size, a line per entry (named by its file) and the
+  // The report: the render size, the time to the first frame, a line per entry (named by its file) and the
   // music's start.
   void Print(std::FILE* out, const std::vector<std::string>& names, int width, int height) const;
 
   MusicStartStats music;
+  // The player's start and the first frame's presenting, on the frame clock
+  // (microseconds); none shown: 0.
+  uint64_t startMicroseconds = 0, firstShownMicroseconds = 0;
 
  private:
   struct Entry {

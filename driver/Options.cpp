@@ -44,7 +44,7 @@ enum ModeBits : unsigned {
 enum OptionId : int {
   Help = 'h', Version = 'V', Verbose = 'v', Quiet = 'q',
   Data = 256, Windowed, Size, Start, Loop, Mute, Vsync, Display, ListAudioDevicesOption, AudioDevice,
-  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check, Graph, StatsPlot,
+  Volume, Watch, Stats, Frame, Out, Capture, Fps, From, To, Check, Graph, StatsPlot, Measure,
 };
 
 struct OptionRule {
@@ -79,6 +79,7 @@ const OptionRule OptionRules[] = {
     {{"to", required_argument, nullptr, To}, PlayMode | CaptureMode},
     {{"check", no_argument, nullptr, Check}, CheckMode},
     {{"graph", required_argument, nullptr, Graph}, GraphMode},
+    {{"measure", no_argument, nullptr, Measure}, PlayMode},
 };
 
 const OptionRule* FindRule(int id) {
@@ -178,7 +179,9 @@ const char* Usage() {
          "                            (default: data/ here, beside the program, or installed);\n"
          "                            documents and stubs are regular files of at most 64 MB\n"
          "  --windowed                a window instead of fullscreen\n"
-         "  --size WxH                render size (default 1920x1080)\n"
+         "  --size WxH                render size (default 1920x1080, or the largest this device\n"
+         "                            draws at 30 fps, measured at its first start)\n"
+         "  --measure                 measure that size again rather than use the remembered one\n"
          "  --start SECONDS           begin at that demo time\n"
          "  --loop                    start again at the end instead of exiting\n"
          "  --mute                    open no audio device\n"
@@ -263,6 +266,7 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
       case Mute: options.mute = true; break;
       case Watch: options.watch = true; break;
       case Stats: options.stats = true; break;
+      case Measure: options.measure = true; break;
       case ListAudioDevicesOption: options.mode = Options::Mode::ListAudioDevices; break;
       case Check: break;
       default: {
@@ -300,6 +304,10 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
                                  : PlayMode;
   if (options.mode == Options::Mode::ListAudioDevices && modeCount) {
     error = "--list-audio-devices excludes " + std::string(ModeName(mode));
+    return false;
+  }
+  if (has(Measure) && has(Size)) {
+    error = "--measure and --size exclude each other";
     return false;
   }
   if (has(Out) && !has(Frame) && !has(Graph)) {

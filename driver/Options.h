@@ -15,6 +15,7 @@ struct Options {
   bool windowed = false;
   int width = 1920, height = 1080;  // render size
   bool sizeGiven = false;           // --size was given
+  bool measure = false;             // --measure: choose the render size afresh, not as remembered
   float start = 0;                  // demo seconds
   bool loop = false;
   bool mute = false;

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 
 #include "base/Logger.h"
@@ -7,11 +8,12 @@
 #include "drawing/DrawingAPI.h"
 #include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
-#include "driver/DeviceRenderSize.h"
+#include "driver/DemoVersion.h"
 #include "driver/FrameLoop.h"
 #include "driver/LiveReload.h"
 #include "driver/Modes.h"
 #include "driver/PlayerHooks.h"
+#include "driver/RenderSizeCache.h"
 #include "driver/SizeLadder.h"
 #include "driver/Session.h"
 #include "driver/StatsPlot.h"
@@ -40,7 +42,12 @@ AudioStream StartAudio(AudioBackend& audio, int device) {
   AudioDeviceInfo info;
   for (int n = 1; audio.GetDeviceInfo(n, info); ++n)
     if (info.enabled) Log(Info, L"[WinMain():83]: ", "dev %d: %s\n", n, info.name.c_str());
-  if (!audio.Init(device, MusicRate)) Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
+  if (!audio.Init(device, MusicRate)) {
+    Log(Error, L"[WinMain():86]: ", "Can't initialize BASS");
+    const std::string why = audio.InitFailure();
+    std::fprintf(stderr, "demoplayer: no audio device: playing without sound%s%s%s\n", why.empty() ? "" : " (SDL: ",
+                 why.c_str(), why.empty() ? "" : ")");
+  }
   return audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
 }
 
@@ -58,9 +65,84 @@ class NoAudio final : public AudioBackend {
   bool Free() override { return false; }
 };
 
+// Without --size, a device that cannot draw the window's size at 30 fps
+// renders at the largest size of the ladder it can (else the smallest),
+// scaled to the screen. The choice is remembered per device; a device met for
+// the first time (or --measure) starts at the smallest size and measures.
+struct LadderStart {
+  RenderSize largest;
+  std::string cachePath, device;
+  bool measure = true;
+};
+
+// Before the warm-up: the render size remembered for this device, else the
+// smallest, to be measured.
+LadderStart StartOnLadder(Session& session, bool measure) {
+  LadderStart ladder;
+  ladder.largest = {session.width, session.height};
+  ladder.cachePath = RenderSizeCachePath();
+  ladder.device = RenderSizeDeviceKey(gDrawing->DeviceName(), session.window->DrawableWidth(),
+                                      session.window->DrawableHeight(), DemoVersion());
+  RenderSize size = SizeLadder[std::size(SizeLadder) - 1];
+  RenderSize remembered{0, 0};
+  if (!measure && !ladder.cachePath.empty() &&
+      FindRememberedRenderSize(ReadRenderSizeCache(ladder.cachePath), ladder.device, remembered) &&
+      remembered.width <= ladder.largest.width && remembered.height <= ladder.largest.height) {
+    ladder.measure = false;
+    size = remembered;
+    Log(Info, LOG_LOCATION("RunPlayer"),
+        "Rendering at %dx%d, as measured on this device before (--measure measures again, --size WxH forces a "
+        "size)",
+        size.width, size.height);
+  }
+  if (size != ladder.largest) session.SetRenderSize(size.width, size.height);
+  return ladder;
+}
+
+// After the warm-up at the smallest size: the size this device reaches, each
+// size measured on one finished frame of every entry (the slowest counting),
+// then remembered.
+void MeasureRenderSize(Session& session, FrameLoop& loop, const LadderStart& ladder) {
+  auto useSize = [&](RenderSize size) {
+    session.SetRenderSize(size.width, size.height);
+    loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+    for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);  // the size's first use
+  };
+  auto frameSeconds = [&](RenderSize size) {
+    if (size.width != session.width || size.height != session.height) useSize(size);
+    float slowest = 0;
+    for (size_t i = 0; i < session.timeline.entries.size(); ++i) slowest = std::max(slowest, loop.RenderFinished(i));
+    return slowest;
+  };
+  const RenderSizeChoice choice = ChooseRenderSize(ladder.largest, frameSeconds);
+  if (choice.size.width != session.width || choice.size.height != session.height) useSize(choice.size);
+  if (choice.size != ladder.largest)
+    Log(Warning, LOG_LOCATION("RunPlayer"),
+        "Rendering at %dx%d, scaled to the screen: this device draws it at %.1f fps, %dx%d at about %.1f "
+        "(30 wanted); --size WxH forces a size, --measure measures again",
+        choice.size.width, choice.size.height, choice.seconds > 0 ? 1.0 / choice.seconds : 0.0,
+        choice.larger.width, choice.larger.height, choice.largerSeconds > 0 ? 1.0 / choice.largerSeconds : 0.0);
+  if (ladder.cachePath.empty()) {
+    Log(Info, LOG_LOCATION("RunPlayer"), "Measured the render size on this device: %dx%d (no cache folder to keep it in)",
+        choice.size.width, choice.size.height);
+    return;
+  }
+  std::string error;
+  if (!WriteRenderSizeCache(ladder.cachePath,
+                            RememberRenderSize(ReadRenderSizeCache(ladder.cachePath), ladder.device, choice.size),
+                            error)) {
+    Log(Warning, LOG_LOCATION("RunPlayer"), "Cannot remember the render size for the next start: %s", error.c_str());
+    return;
+  }
+  Log(Info, LOG_LOCATION("RunPlayer"), "Measured the render size on this device: %dx%d, remembered in %s",
+      choice.size.width, choice.size.height, ladder.cachePath.c_str());
+}
+
 }  // namespace
 
 int RunPlayer(const Options& options) {
+  ClockSDL clock;
+  const uint64_t startedAt = clock.Microseconds();
   if (!DisplayAvailable()) {
     std::fprintf(stderr, "demoplayer: no display to play on; render the demo with --capture instead\n");
     return 1;
@@ -134,7 +216,8 @@ int RunPlayer(const Options& options) {
       return ExitCodeAfterQuitSignal(0);
     }
 
-    ClockSDL clock;
+    LadderStart ladder;
+    if (!options.sizeGiven) ladder = StartOnLadder(session, options.measure);
     FrameLoop loop(session.timeline, *session.window, clock, *audio, music,
                    {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
     if (!loop.WarmUp([&](size_t done, size_t total) { session.ShowWarmUpProgress(done, total); },
@@ -143,8 +226,7 @@ int RunPlayer(const Options& options) {
       audio->Free();
       return ExitCodeAfterQuitSignal(0);
     }
-    // Without --size, a device that cannot draw the size at 30 fps renders smaller.
-    if (!options.sizeGiven) FitRenderSizeToDevice(session, loop, "--size WxH");
+    if (!options.sizeGiven && ladder.measure) MeasureRenderSize(session, loop, ladder);
     Drawable::SetStop({});
     if (session.ViewerQuit()) {
       audio->Free();
@@ -168,6 +250,7 @@ int RunPlayer(const Options& options) {
     std::unique_ptr<PassTimer> passTimer;
     if (options.stats || !options.statsPlot.empty()) {
       stats = std::make_unique<FrameStats>(session.timeline.entries.size());
+      stats->startMicroseconds = startedAt;
       loop.stats = stats.get();
       passTimer = std::make_unique<PassTimer>(*gDrawing);
       stats->gpuUnavailable = !passTimer->Available();

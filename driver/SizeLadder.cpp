@@ -16,22 +16,49 @@ RenderSize WindowedSize(RenderSize asked, bool sizeGiven, int usableWidth, int u
   return LargestLadderSizeWithin(usableWidth, usableHeight);
 }
 
-RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds, float fps) {
+namespace {
+
+float Pixels(RenderSize size) { return float(size.width) * float(size.height); }
+
+}  // namespace
+
+RenderSizeChoice ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds,
+                                  float fps) {
   const float budget = 1.0f / fps;
-  const size_t count = std::size(SizeLadder);
-  // Seconds per pixel of the last measurement: frame cost grows about with
-  // the pixels filled, so sizes far too slow are skipped unmeasured.
-  float secondsPerPixel = 0;
-  for (size_t i = 0; i + 1 < count; ++i) {
-    const RenderSize size = SizeLadder[i];
-    if (size.width > largest.width || size.height > largest.height) continue;
-    const float pixels = float(size.width) * float(size.height);
-    if (secondsPerPixel > 0 && secondsPerPixel * pixels > budget) continue;
-    const float seconds = frameSeconds(size);
-    if (seconds <= budget) return size;
-    secondsPerPixel = seconds / pixels;
+  const int count = int(std::size(SizeLadder));
+  // The ladder's sizes within largest are first..count-1.
+  int first = 0;
+  while (first < count - 1 && (SizeLadder[first].width > largest.width || SizeLadder[first].height > largest.height))
+    ++first;
+  float measured[std::size(SizeLadder)];  // below 0: not measured
+  for (float& seconds : measured) seconds = -1;
+  int good = count - 1;                        // the largest size known to fit
+  measured[good] = frameSeconds(SizeLadder[good]);
+  // Frame cost grows about with the pixels filled; fixed costs make the
+  // prediction upwards err on the small side, never on the slow one.
+  float secondsPerPixel = measured[good] / Pixels(SizeLadder[good]);
+  int tooSlow = measured[good] <= budget ? -1 : good;  // the smallest size known not to fit
+  // Between the largest size known to fit and the smallest known not to.
+  while (good > first && tooSlow != good && (tooSlow < 0 || tooSlow + 1 < good)) {
+    int candidate = -1;
+    for (int i = (tooSlow < 0 ? first : tooSlow + 1); i < good; ++i)
+      if (secondsPerPixel * Pixels(SizeLadder[i]) <= budget) {
+        candidate = i;
+        break;
+      }
+    if (candidate < 0) break;
+    measured[candidate] = frameSeconds(SizeLadder[candidate]);
+    secondsPerPixel = measured[candidate] / Pixels(SizeLadder[candidate]);
+    if (measured[candidate] <= budget) good = candidate;
+    else tooSlow = candidate;
   }
-  return SizeLadder[count - 1];
+  RenderSizeChoice choice{SizeLadder[good], measured[good], {0, 0}, 0};
+  if (good > first) {
+    choice.larger = SizeLadder[good - 1];
+    choice.largerSeconds = measured[good - 1] >= 0 ? measured[good - 1]
+                                                  : measured[good] / Pixels(SizeLadder[good]) * Pixels(choice.larger);
+  }
+  return choice;
 }
 
 RenderSize RenderSizeForSurface(int width, int height, long maxPixels) {

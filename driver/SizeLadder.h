@@ -20,12 +20,20 @@ RenderSize LargestLadderSizeWithin(int maxWidth, int maxHeight);
 // size that does. A desktop of unknown size (0 x 0) takes the size asked for.
 RenderSize WindowedSize(RenderSize asked, bool sizeGiven, int usableWidth, int usableHeight);
 
-// Walks the ladder down from largest with frameSeconds(size), the frame time
-// measured at a size, and returns the first size within 1/fps, or the
-// smallest when none is. A size whose frame time, scaled by pixel count from
-// a slower measurement, is predicted too slow is not measured.
-RenderSize ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds,
-                            float fps = 30.0f);
+struct RenderSizeChoice {
+  RenderSize size;
+  float seconds;         // frame time measured, or predicted, at size
+  RenderSize larger;     // the next ladder size up, {0, 0} when size is the largest
+  float largerSeconds;   // its frame time, measured or predicted by pixel count
+};
+
+// The largest ladder size up to largest that draws within 1/fps, else the
+// smallest, from frameSeconds(size), the frame time measured at a size.
+// Measuring is cheap: the smallest size first, then the largest size its
+// time predicts by pixel count to fit, which is confirmed by measuring it;
+// a size measured too slow predicts again from its own time, downwards.
+RenderSizeChoice ChooseRenderSize(RenderSize largest, const std::function<float(RenderSize)>& frameSeconds,
+                                  float fps = 30.0f);
 
 // A render size that follows a surface of width x height device pixels (a
 // page's canvas on screen): each side held within 16..8192, and scaled down,

@@ -9,6 +9,7 @@
 
 #include "base/Logger.h"
 #include "base/System.h"
+#include "platform/AlsaMessages.h"
 #include "platform/Mp3Decoder.h"
 
 namespace {
@@ -27,8 +28,10 @@ AudioBackendSDL::~AudioBackendSDL() {
 bool AudioBackendSDL::StartSubsystem() {
   if (subsystemStarted) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // quit signals are the window's business
+  KeepAlsaMessagesOffTheTerminal();
   if (silent) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, "dummy", SDL_HINT_OVERRIDE);
   subsystemStarted = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
+  if (!subsystemStarted) initFailure = SDL_GetError();
   if (silent) SDL_ResetHint(SDL_HINT_AUDIODRIVER);  // read only at start; keep it local
   return subsystemStarted;
 }
@@ -45,6 +48,7 @@ bool AudioBackendSDL::GetDeviceInfo(int number, AudioDeviceInfo& info) {
 
 bool AudioBackendSDL::Init(int number, int wantedRate) {
   if (device != 0 || number < 1 || wantedRate <= 0 || !StartSubsystem()) return false;
+  initFailure.clear();
   // Device 1 is the default output, so the music follows the user's choice of
   // output; higher numbers open the listed device by name.
   const char* name = nullptr;
@@ -64,7 +68,10 @@ bool AudioBackendSDL::Init(int number, int wantedRate) {
   // No changes allowed: SDL converts to whatever the hardware wants, so the
   // stream's rate is always the one asked for.
   device = SDL_OpenAudioDevice(name, 0, &wanted, &obtained, 0);
-  if (device == 0) return false;
+  if (device == 0) {
+    initFailure = SDL_GetError();
+    return false;
+  }
   rate = obtained.freq;
   bufferFrames = obtained.samples;
   deviceFrames = 0;

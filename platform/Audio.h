@@ -77,6 +77,8 @@ class AudioBackend {
   // Scales every stream's output from now on: 100 plays the samples as they
   // are, 0 is silence. Without an output it does nothing.
   virtual void SetVolume(int /*percent*/) {}
+  // Why the last Init failed, in the audio library's words; empty when unknown.
+  virtual std::string InitFailure() const { return {}; }
 };
 
 // The byte offset of `seconds` in a 16-bit stereo stream at `rate` Hz.
@@ -104,6 +106,7 @@ class AudioBackendSDL final : public AudioBackend {
   // The rate the device was opened with, 0 before Init.
   int DeviceRate() const { return rate; }
   bool PlaybackStart(AudioStream stream, AudioPlaybackStart& start) override;
+  std::string InitFailure() const override { return initFailure; }
   void SetVolume(int percent) override;
 
  private:
@@ -144,6 +147,7 @@ class AudioBackendSDL final : public AudioBackend {
 
   bool silent;
   bool subsystemStarted = false;
+  std::string initFailure;
   uint32_t device = 0;  // SDL_AudioDeviceID, 0 when closed
   int rate = 0;
   int bufferFrames = 0;

@@ -72,6 +72,29 @@ bool DisplayAvailable() { return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY") ||
 
 namespace {
 
+// The display servers the environment names, for messages: "DISPLAY=:1", ...
+std::string DisplayNames() {
+  std::string names;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+    if (IsSet(variable)) names += (names.empty() ? "" : " or ") + std::string(variable) + "=" + std::getenv(variable);
+  return names.empty() ? "no DISPLAY or WAYLAND_DISPLAY" : names;
+}
+
+// Why SDL's video did not start, in the user's terms. A driver that is "not
+// available" could not reach its display server: with the server named, it
+// did not answer; with none named, there was none to reach.
+std::string VideoStartFailure(const std::string& sdlError) {
+  if (sdlError.find("not available") == std::string::npos) return "cannot start SDL video: " + sdlError;
+  if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY"))
+    return "SDL_VIDEODRIVER=" + std::string(std::getenv("SDL_VIDEODRIVER") ? std::getenv("SDL_VIDEODRIVER") : "") +
+           " needs a display server, and neither DISPLAY nor WAYLAND_DISPLAY is set (SDL: " + sdlError + ")";
+  return "the display server did not answer at " + DisplayNames() + " (SDL: " + sdlError + ")";
+}
+
+}  // namespace
+
+namespace {
+
 void SetContextAttributes() {
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -136,7 +159,7 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
     return nullptr;
   }
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = std::string("cannot start SDL video: ") + SDL_GetError();
+    error = VideoStartFailure(SDL_GetError());
     return nullptr;
   }
   // With no display server answering, SDL falls back to its invisible
@@ -144,7 +167,7 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
   // was asked for.
   if (!options.offscreen && !IsSet("SDL_VIDEODRIVER") && std::string(SDL_GetCurrentVideoDriver()) == "offscreen") {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    error = "no display server answered (DISPLAY or WAYLAND_DISPLAY is set but unreachable)";
+    error = "no display server answered at " + DisplayNames();
     return nullptr;
   }
   // The GL library and its driver stay loaded until the process ends: the
@@ -157,8 +180,11 @@ std::unique_ptr<DisplayWindowSDL> DisplayWindowSDL::Create(const WindowOptions& 
 
   const bool fullscreen = !options.windowed && !options.offscreen;
   if (fullscreen && (options.display < 0 || options.display >= SDL_GetNumVideoDisplays())) {
-    error = "there is no display " + std::to_string(options.display) + " (displays: " +
-            std::to_string(SDL_GetNumVideoDisplays()) + ")";
+    const int displays = SDL_GetNumVideoDisplays();
+    error = "there is no display " + std::to_string(options.display) +
+            (displays == 1 ? std::string(" (one display: --display 0)")
+                           : " (" + std::to_string(displays) + " displays: --display 0 to " +
+                                 std::to_string(displays - 1) + ")");
     return nullptr;
   }
   window->windowedWidth = options.windowWidth > 0 ? options.windowWidth : options.renderWidth;

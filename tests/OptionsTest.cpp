@@ -158,6 +158,8 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--graph", "a.grf", "--check"}, "--frame, --capture, --check and --graph exclude each other"},
       {{"--graph="}, "bad value for --graph: ''"},
       {{"--capture", "a.mp4", "--fps", "25", "--stats"}, "--stats does not apply to --capture (only to playing)"},
+      {{"--frame", "3", "--out", "a.png", "--measure"}, "--measure does not apply to --frame (only to playing)"},
+      {{"--measure", "--size", "640x360"}, "--measure and --size exclude each other"},
       {{"--check", "--volume", "50"}, "--volume does not apply to --check (only to playing)"},
       {{"--windowed=yes"}, "option '--windowed' takes no value"},
       {{"--check=1"}, "option '--check' takes no value"},
@@ -193,6 +195,10 @@ TEST(Options, SpellingsAndPlayerChoices) {
   EXPECT_EQ(options.audioDevice, "USB Audio");
   EXPECT_EQ(options.volume, 40);
   EXPECT_EQ(options.verbosity, Options::Verbosity::Verbose);
+  EXPECT_FALSE(options.measure);
+  Options measuring;
+  ASSERT_TRUE(Parse({"--measure", "--windowed"}, measuring, error)) << error;
+  EXPECT_TRUE(measuring.measure);
 
   Options defaults;
   ASSERT_TRUE(Parse({"--check", "-q"}, defaults, error)) << error;

@@ -213,6 +213,7 @@ class PlayerEndToEnd : public testing::Test {
   void TearDown() override {
     std::error_code ignored;
     fs::remove_all(folder, ignored);
+    fs::remove_all(CacheFolder(), ignored);
   }
 
   void WriteDocument(int entry, const std::string& text) { WriteFile(folder / "data" / DocumentFiles[entry], text); }
@@ -227,6 +228,7 @@ class PlayerEndToEnd : public testing::Test {
     child.workingFolder = folder.string();
     child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     child.set = {{"SDL_AUDIODRIVER", "disk"}, {"SDL_DISKAUDIOFILE", AudioTripwire().string()}};
+    AddCacheFolders(child);
     child.deadline = deadline;
     return RunChildProcess(child);
   }
@@ -242,6 +244,7 @@ class PlayerEndToEnd : public testing::Test {
     child.unset = {"SDL_VIDEODRIVER", "WAYLAND_DISPLAY"};
     child.set = environment;
     child.set.push_back({"PLAYER", player.string()});
+    AddCacheFolders(child);
     child.deadline = deadline;
     return RunChildProcess(child);
   }
@@ -254,11 +257,24 @@ class PlayerEndToEnd : public testing::Test {
     child.workingFolder = folder.string();
     child.unset = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
     child.set = {{"PLAYER", player.string()}};
+    AddCacheFolders(child);
     child.deadline = deadline;
     return RunChildProcess(child);
   }
 
   fs::path AudioTripwire() const { return folder / "audio-device.raw"; }
+  // The player remembers its render size in the user's cache folder: here,
+  // one of the test's own beside its folder, never the real user's. Mesa's
+  // shader cache, which follows the same variable, stays where it was, warm.
+  fs::path CacheFolder() const { return folder.string() + "-cache"; }
+  void AddCacheFolders(ChildProcessSpec& child) const {
+    std::string mesa;
+    if (const char* dir = getenv("MESA_SHADER_CACHE_DIR"); dir && *dir) mesa = dir;
+    else if (const char* xdg = getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') mesa = std::string(xdg) + "/mesa_shader_cache";
+    else if (const char* home = getenv("HOME"); home && *home == '/') mesa = std::string(home) + "/.cache/mesa_shader_cache";
+    child.set.push_back({"XDG_CACHE_HOME", CacheFolder().string()});
+    if (!mesa.empty()) child.set.push_back({"MESA_SHADER_CACHE_DIR", mesa});
+  }
 
   fs::path player, folder;
 };
@@ -736,6 +752,82 @@ TEST_F(PlayerEndToEnd, PlayerUnderXvfbExitsZeroAtTheEndOfTheTimeline) {
   EXPECT_TRUE(fs::exists(AudioTripwire())) << "the player opened no audio device";
 }
 
+// What a start says when something is missing, even with -q: no sound card
+// (the required log line, then one plain line with SDL's reason and none of
+// the ALSA library's own lines), and a display number past the last.
+TEST_F(PlayerEndToEnd, StartMessagesNameWhatIsMissingAndNothingMore) {
+  SKIP_WITHOUT("xvfb-run");
+  // ALSA_CARD names a card no machine has: opening the default device fails
+  // as it does without a sound card.
+  ChildProcessResult result = RunUnderXvfb("exec \"$PLAYER\" -q --windowed --size 64x36 --start 47.9",
+                                           {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "97"}}, 30);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 0) << Describe(result);
+  EXPECT_TRUE(std::regex_match(result.err, std::regex("\\[WinMain\\(\\):86\\]: Can't initialize BASS\n"
+                                                      "demoplayer: no audio device: playing without sound "
+                                                      "\\(SDL: [^\n]+\\)\n")))
+      << result.err;
+
+  result = RunUnderXvfb("exec \"$PLAYER\" --mute --display 1", {}, 30);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_EQ(result.exitCode, 1) << Describe(result);
+  EXPECT_TRUE(HasLine(result.err, "demoplayer: cannot create the window or its OpenGL 4.5 context: there is no "
+                                  "display 1 (one display: --display 0)"))
+      << result.err;
+}
+
+// Without --size the first start measures the render size this device
+// reaches and remembers it in the cache folder; the next start uses it
+// without measuring; a damaged file is measured over and replaced, and
+// --measure measures again.
+TEST_F(PlayerEndToEnd, TheLadderMeasuresOnceAndRemembersPerDevice) {
+  SKIP_WITHOUT("xvfb-run");
+  const std::string play = "\"$PLAYER\" -v --windowed --mute --stats --to 0.2";
+  const std::string cache = (CacheFolder() / "demoplayer/render-size").string();
+  ChildProcessResult result = RunUnderXvfb(play + " >first.out 2>first.err\n" + play +
+                                               " >second.out 2>second.err\n"
+                                               "cp " + cache + " remembered\n"
+                                               "printf '960x540\\tcut short' >" + cache + "\n" + play +
+                                               " >damaged.out 2>damaged.err\n" + play +
+                                               " --measure >again.out 2>again.err\n",
+                                           {}, 120);
+  ASSERT_TRUE(result.exited) << Describe(result);
+  ASSERT_EQ(result.exitCode, 0) << Describe(result);
+  std::smatch size;
+  const std::string first = ReadFile(folder / "first.out");
+  ASSERT_TRUE(std::regex_search(first, size, std::regex("^render size ([0-9]+x[0-9]+)\n"))) << first;
+  EXPECT_TRUE(std::regex_search(first, std::regex("\nfirst frame on screen [0-9.]+ ms after the start\n"))) << first;
+  const std::string remembered = ReadFile(folder / "remembered");
+  EXPECT_TRUE(std::regex_match(remembered, std::regex("demoplayer render sizes 1\n" + size[1].str() +
+                                                      "\t[^\t\n]+\tscreen [0-9]+x[0-9]+\tversion [0-9.]+\n")))
+      << remembered;
+  // Measuring is timing: a later measurement on a loaded machine may choose
+  // another size, but each start renders at the size it reports.
+  const struct {
+    const char* run;
+    bool measured;
+  } runs[] = {{"first", true}, {"second", false}, {"damaged", true}, {"again", true}};
+  std::string lastMeasured;
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.run);
+    const std::string err = ReadFile(folder / (std::string(run.run) + ".err"));
+    const std::string out = ReadFile(folder / (std::string(run.run) + ".out"));
+    std::smatch rendered;
+    ASSERT_TRUE(std::regex_search(out, rendered, std::regex("^render size ([0-9]+x[0-9]+)\n"))) << out;
+    const std::string measured = "Measured the render size on this device: " + rendered[1].str() +
+                                 ", remembered in " + cache + "\n";
+    EXPECT_EQ(err.find(measured) != std::string::npos, run.measured) << err;
+    EXPECT_EQ(err.find("Rendering at " + size[1].str() + ", as measured on this device before") != std::string::npos,
+              !run.measured)
+        << err;
+    if (run.measured) lastMeasured = rendered[1].str();
+  }
+  const std::string final = ReadFile(cache);
+  EXPECT_EQ(final.substr(0, final.find('\t')), "demoplayer render sizes 1\n" + lastMeasured)
+      << "the damaged file is replaced whole, then by the new measurement";
+  EXPECT_EQ(final.substr(final.find('\t')), remembered.substr(remembered.find('\t'))) << "one device, one line";
+}
+
 // ------------------------------------------------------------- live development
 
 // One line of tests/support/live_edit.py: a step, the milliseconds from the
@@ -1019,7 +1111,15 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
       {"no display at all", {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {},
        "demoplayer: no display to play on; render the demo with --capture instead\n"},
       {"a display that is not there", {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"}, {{"DISPLAY", ":4711"}},
-       "demoplayer: cannot create the window or its OpenGL 4.5 context: "},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: no display server answered at "
+       "DISPLAY=:4711\n"},
+      // SDL's x11 driver alone: its connection fails at start ("x11 not available").
+      {"an X display that does not answer", {"WAYLAND_DISPLAY"}, {{"DISPLAY", ":4711"}, {"SDL_VIDEODRIVER", "x11"}},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: the display server did not answer at "
+       "DISPLAY=:4711 (SDL: x11 not available)\n"},
+      {"x11 asked for with no display named", {"DISPLAY", "WAYLAND_DISPLAY"}, {{"SDL_VIDEODRIVER", "x11"}},
+       "demoplayer: cannot create the window or its OpenGL 4.5 context: SDL_VIDEODRIVER=x11 needs a display "
+       "server, and neither DISPLAY nor WAYLAND_DISPLAY is set (SDL: x11 not available)\n"},
   };
   for (const WindowFailureCase& test : cases) {
     SCOPED_TRACE(test.name);
@@ -1028,6 +1128,7 @@ TEST_F(PlayerEndToEnd, PlayerWithoutAWindowExitsOneWithAMessage) {
     child.workingFolder = folder.string();
     child.unset = test.unset;
     child.set = test.set;
+    AddCacheFolders(child);
     child.deadline = 20;
     ChildProcessResult result = RunChildProcess(child);
     ASSERT_TRUE(result.exited) << Describe(result);

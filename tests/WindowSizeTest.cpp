@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "driver/SizeLadder.h"
 #include "driver/WindowTitle.h"
@@ -67,13 +68,15 @@ TEST(WindowTitle, SceneTimeAndRateAFewTimesASecondAndPlainWhenFullscreen) {
 }  // namespace
 
 // The size a slow device plays at, from the frame times it would measure at
-// each size. Sizes predicted too slow by pixel count are not measured.
+// each size: the smallest measured first, the others predicted by pixel count
+// and measured only when predicted to fit.
 struct SlowDeviceCase {
   const char* name;
   RenderSize largest;
   std::vector<std::pair<RenderSize, float>> frameSeconds;  // what measuring each size gives
   RenderSize chosen;
   std::vector<RenderSize> measured;
+  float largerSeconds;  // reported for the next size up (0: none)
 };
 
 TEST(SizeLadder, PageSurfaceSizeKeepsItsShapeWithinTheDevicesPixels) {
@@ -99,31 +102,36 @@ TEST(SizeLadder, PageSurfaceSizeKeepsItsShapeWithinTheDevicesPixels) {
   }
 }
 
-TEST(RenderSizeForDevice, LargestLadderSizeReaching30Fps) {
+TEST(RenderSizeForDevice, LargestLadderSizeReaching30FpsMeasuredFromTheSmallest) {
   const RenderSize full{1920, 1080}, p900{1600, 900}, p720{1280, 720}, p540{960, 540}, p360{640, 360};
   const SlowDeviceCase cases[] = {
-      {"fast enough", full, {{full, 0.010f}}, full, {full}},
-      {"exactly 30 fps", full, {{full, 1.0f / 30}}, full, {full}},
-      {"a little slow", full, {{full, 0.040f}, {p900, 0.028f}}, p900, {full, p900}},
-      // 60 ms predicts 42 ms at 900p (skipped), 27 ms at 720p; 720p really
-      // takes 36 ms (fixed costs), which predicts 20 ms at 540p.
-      {"fixed costs", full, {{full, 0.060f}, {p720, 0.036f}, {p540, 0.025f}}, p540, {full, p720, p540}},
-      {"llvmpipe: nothing fits", full, {{full, 0.256f}}, p360, {full}},
-      {"too slow at every size measured", full, {{full, 0.036f}, {p900, 0.034f}, {p720, 0.034f}, {p540, 0.034f}},
-       p360, {full, p900, p720, p540}},
-      {"starting from a window's size", p720, {{p720, 0.050f}, {p540, 0.030f}}, p540, {p720, p540}},
+      {"fast enough", full, {{p360, 0.002f}, {full, 0.010f}}, full, {p360, full}, 0},
+      {"exactly 30 fps", full, {{p360, 0.003f}, {full, 1.0f / 30}}, full, {p360, full}, 0},
+      {"llvmpipe: nothing fits", full, {{p360, 0.050f}}, p360, {p360}, 0.050f * 2.25f},
+      // 8 ms predicts 32 ms at 720p, really 20 ms (fixed costs), which
+      // predicts 31 ms at 900p, really 27 ms, which predicts 39 ms at 1080p.
+      {"fixed costs: confirmed sizes predict again", full, {{p360, 0.008f}, {p720, 0.020f}, {p900, 0.027f}}, p900,
+       {p360, p720, p900}, 0.027f * 1.44f},
+      // 6 ms predicts 24 ms at 720p, really 40 ms, which predicts 22.5 ms at 540p.
+      {"predicted to fit, measured too slow", full, {{p360, 0.006f}, {p720, 0.040f}, {p540, 0.025f}}, p540,
+       {p360, p720, p540}, 0.040f},
+      {"starting from a window's size", p720, {{p360, 0.010f}, {p540, 0.020f}}, p540, {p360, p540},
+       0.020f * 16.0f / 9.0f},
+      {"a window of the smallest size", p360, {{p360, 0.050f}}, p360, {p360}, 0},
   };
   for (const SlowDeviceCase& test : cases) {
     SCOPED_TRACE(test.name);
     std::vector<RenderSize> measured;
-    const RenderSize chosen = ChooseRenderSize(test.largest, [&](RenderSize size) {
+    const RenderSizeChoice choice = ChooseRenderSize(test.largest, [&](RenderSize size) {
       measured.push_back(size);
       for (const auto& [at, seconds] : test.frameSeconds)
         if (at == size) return seconds;
       ADD_FAILURE() << "measured " << size.width << "x" << size.height;
       return 1.0f;
     });
-    EXPECT_EQ(chosen, test.chosen) << chosen.width << "x" << chosen.height;
+    EXPECT_EQ(choice.size, test.chosen) << choice.size.width << "x" << choice.size.height;
     EXPECT_EQ(measured, test.measured);
+    EXPECT_NEAR(choice.largerSeconds, test.largerSeconds, 1e-5f);
+    EXPECT_EQ(choice.larger.width == 0, test.largerSeconds == 0);
   }
 }

@@ -3,16 +3,16 @@
 # and a font for captures and tools/contact-sheet.sh among them); with
 # --web what building the web version needs (Emscripten); with --tests also
 # the test toolchain (compilers for the sanitizer and fuzzer builds,
-# GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools, Graphviz
-# to lay out --graph's output, and Emscripten and Chromium for the web page's
-# test).
+# GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools and the
+# menu entry's checker, Graphviz to lay out --graph's output, and Emscripten
+# and Chromium for the web page's test).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libglew-dev rapidjson-dev libmpg123-dev libpng-dev
   libstb-dev fonts-dejavu-core
   libegl-mesa0 libgl1-mesa-dri libgl-dev libegl-dev
-  ffmpeg fonts-dejavu-core
+  ffmpeg fonts-dejavu-core help2man
 )
 case "${1:-}" in
   "") ;;
@@ -21,7 +21,7 @@ case "${1:-}" in
     packages+=(
       clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
-      xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev graphviz
+      xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev graphviz desktop-file-utils
       emscripten chromium
     ) ;;
   *) echo "usage: tools/install-deps.sh [--web | --tests]" >&2; exit 2 ;;
