@@ -302,10 +302,10 @@ bool DisplayWindowSDL::IsFullscreen() const {
 bool UsableDesktopSize(int display, int& width, int& height) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours stay in charge of SIGINT/SIGTERM
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  // Video stays started: the window is made next, and starting the X11
+  // driver a second time after quitting it fails ("x11 not available").
   SDL_Rect usable = {};
-  const bool known = SDL_GetDisplayUsableBounds(display, &usable) == 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  if (!known) return false;
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0) return false;
   width = usable.w;
   height = usable.h;
   return true;
