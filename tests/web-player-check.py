@@ -163,8 +163,10 @@ try:
         browser.key(" ", "Space", 32, " ")
         browser.wait_for(f"{SHOWN}.paused", 10, "paused by Space")
         cases = [  # key, code, keyCode, shift, where to from t (None: an absolute time)
-            ("ArrowRight", "ArrowRight", 39, False, lambda t: t + 1), ("ArrowRight", "ArrowRight", 39, True, lambda t: t + 5),
-            ("ArrowLeft", "ArrowLeft", 37, False, lambda t: t - 1), ("PageUp", "PageUp", 33, False, lambda t: MUSIC_START),
+            ("ArrowRight", "ArrowRight", 39, False, lambda t: t + 5), ("ArrowRight", "ArrowRight", 39, True, lambda t: t + 1),
+            ("ArrowLeft", "ArrowLeft", 37, False, lambda t: t - 5),
+            # more than 2 s into a scene: its start; within 2 s: the scene before
+            ("PageUp", "PageUp", 33, False, lambda t: 17.37), ("PageUp", "PageUp", 33, False, lambda t: MUSIC_START),
             ("PageDown", "PageDown", 34, False, lambda t: 17.37), ("Home", "Home", 36, False, lambda t: 0.0)]
         for key, code, key_code, shift, where in cases:
             before = demo_time(browser)
