@@ -19,8 +19,16 @@
 
 namespace {
 
-// The values as colour: pixel sizes times 1000, relative sizes as they are.
-const char* const ValuesAsColour = R"(
+// What every test stub declares, and the values it received as colour:
+// pixel sizes times 1000, relative sizes as they are.
+const char* const Declarations = R"(
+:returns void
+:input vec2 vTexCoord
+:output vec4 GBufferTargetA
+:global sampler2D gPPGauss
+:global vec2 gPPGaussPixelSize
+:global vec2 gPPGaussRelativeSize
+
 vec4 Received()
 {
     return vec4(gPPGaussPixelSize * 1000.0, gPPGaussRelativeSize);
@@ -31,14 +39,7 @@ vec4 Received()
 // when the pass before it (read through those values) received others, so a
 // single pass that sees something else spoils the whole chain.
 std::string BlurStub(const char* name, bool first) {
-  return std::string(":name \"") + name + R"("
-:returns void
-:input vec2 vTexCoord
-:output vec4 GBufferTargetA
-:global sampler2D gPPGauss
-:global vec2 gPPGaussPixelSize
-:global vec2 gPPGaussRelativeSize
-)" + ValuesAsColour + R"(
+  return std::string(":name \"") + name + "\"" + Declarations + R"(
 SHADER
 {
     vec4 mine = Received();
@@ -51,23 +52,15 @@ SHADER
 
 // The blend writes its own values on the left half of the picture and what
 // the last blur pass left on the right half.
-const char* const BlendStub = R"(:name "postproc-gaussianblur-blend"
-:returns void
-:input vec2 vTexCoord
-:output vec4 GBufferTargetA
-:global sampler2D gPPGauss
-:global vec2 gPPGaussPixelSize
-:global vec2 gPPGaussRelativeSize
-vec4 Received()
-{
-    return vec4(gPPGaussPixelSize * 1000.0, gPPGaussRelativeSize);
-}
+std::string BlendStub() {
+  return std::string(":name \"postproc-gaussianblur-blend\"") + Declarations + R"(
 SHADER
 {
     vec2 screen = gl_FragCoord.xy * gPPGaussPixelSize;
     GBufferTargetA = screen.x < 0.5 ? Received() : texture(gPPGauss, vTexCoord * gPPGaussRelativeSize);
 }
 )";
+}
 
 const char* const VertexStub = R"(:name "postproc-fullscreen-vertex"
 :returns void
@@ -91,7 +84,7 @@ class PostProcessorPictureTest : public GLTestContext {
     library.AddStub("postproc-gaussianblur-horizontal-first", BlurStub("postproc-gaussianblur-horizontal-first", true));
     library.AddStub("postproc-gaussianblur-horizontal", BlurStub("postproc-gaussianblur-horizontal", false));
     library.AddStub("postproc-gaussianblur-vertical", BlurStub("postproc-gaussianblur-vertical", false));
-    library.AddStub("postproc-gaussianblur-blend", BlendStub);
+    library.AddStub("postproc-gaussianblur-blend", BlendStub());
     postProcessor = new PostProcessor(library);
     ASSERT_TRUE(postProcessor->Prepare());
   }
