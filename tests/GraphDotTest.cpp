@@ -19,6 +19,7 @@
 
 #include "loader/GraphDot.h"
 #include "loader/JSONDeserializer.h"
+#include "loader/UnloadDocument.h"
 #include "support/ChildProcess.h"
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
@@ -206,14 +207,18 @@ bool LaysOut(const std::string& dot) {
 class GraphDotTest : public RecordingGraphicsTest {
  protected:
   void TearDown() override {
+    // Documents with their textures first; the tracker takes what is left.
+    for (Document* document : documents) UnloadDocument(document);
     tracker.DestroyNodes();
     RecordingGraphicsTest::TearDown();
   }
   std::string Dot(const std::string& text, LoadReport& report) {
     Document* document = LoadDocument(text.c_str(), &report);
+    if (document) documents.push_back(document);
     return DocumentToDot(document, report, {}, "test");
   }
   NodeTracker tracker;
+  std::vector<Document*> documents;
 };
 
 TEST_F(GraphDotTest, ShippedDocumentsHaveOneNodePerNodeMadeAndOneEdgePerWrittenLink) {
