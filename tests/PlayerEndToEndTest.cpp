@@ -763,10 +763,13 @@ TEST_F(PlayerEndToEnd, StartMessagesNameWhatIsMissingAndNothingMore) {
                                            {{"SDL_AUDIODRIVER", "alsa"}, {"ALSA_CARD", "97"}}, 30);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_EQ(result.exitCode, 0) << Describe(result);
-  EXPECT_TRUE(std::regex_match(result.err, std::regex("\\[WinMain\\(\\):86\\]: Can't initialize BASS\n"
-                                                      "demoplayer: no audio device: playing without sound "
-                                                      "\\(SDL: [^\n]+\\)\n")))
+  // The leak checker's summary may follow in sanitizer builds; the ALSA
+  // library's own lines ("ALSA lib ...") must not.
+  EXPECT_TRUE(std::regex_search(result.err, std::regex("^\\[WinMain\\(\\):86\\]: Can't initialize BASS\n"
+                                                       "demoplayer: no audio device: playing without sound "
+                                                       "\\(SDL: [^\n]+\\)\n")))
       << result.err;
+  EXPECT_EQ(result.err.find("ALSA lib"), std::string::npos) << result.err;
 
   result = RunUnderXvfb("exec \"$PLAYER\" --mute --display 1", {}, 30);
   ASSERT_TRUE(result.exited) << Describe(result);
