@@ -10,9 +10,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libglew-dev rapidjson-dev libmpg123-dev libpng-dev
-  libstb-dev fonts-dejavu-core
+  libstb-dev fonts-dejavu-core  # the on-screen text's font, baked at build time; captions of the contact sheet
   libegl-mesa0 libgl1-mesa-dri libgl-dev libegl-dev
-  ffmpeg fonts-dejavu-core help2man
+  ffmpeg help2man
 )
 case "${1:-}" in
   "") ;;
