@@ -4,39 +4,35 @@
 
 #include "base/Logger.h"
 
+void UseRenderSize(Session& session, FrameLoop& loop, RenderSize size) {
+  if (size.width == session.width && size.height == session.height) return;
+  session.SetRenderSize(size.width, size.height);
+  loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+  for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
+}
+
+float SlowestFrameAt(Session& session, FrameLoop& loop, RenderSize size) {
+  UseRenderSize(session, loop, size);
+  float slowest = 0;
+  for (size_t i = 0; i < session.timeline.entries.size(); ++i) slowest = std::max(slowest, loop.RenderFinished(i));
+  return slowest;
+}
+
 RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* forceHint) {
   const RenderSize own{session.width, session.height};
-  RenderSize first{0, 0};
+  bool measured = false;
   auto frameSeconds = [&](RenderSize size) {
-    const bool resized = size.width != session.width || size.height != session.height;
-    if (resized) {
-      session.SetRenderSize(size.width, size.height);
-      loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-    }
-    float slowest = 0;
-    for (size_t i = 0; i < session.timeline.entries.size(); ++i) {
-      if (resized) loop.RenderFinished(i);  // the new size's first use
-      slowest = std::max(slowest, loop.RenderFinished(i));
-    }
-    if (first.width == 0) first = size;
-    return slowest;
+    measured = true;
+    return SlowestFrameAt(session, loop, size);
   };
   const RenderSizeChoice choice = ChooseRenderSize(own, frameSeconds);
   const RenderSize chosen = choice.size;
-  if (chosen == own || first.width == 0) {
+  if (chosen == own || !measured) {
     // The own size keeps up (or nothing was measured): back to it.
-    if (session.width != own.width || session.height != own.height) {
-      session.SetRenderSize(own.width, own.height);
-      loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-      for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
-    }
+    UseRenderSize(session, loop, own);
     return own;
   }
-  if (chosen.width != session.width || chosen.height != session.height) {
-    session.SetRenderSize(chosen.width, chosen.height);
-    loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-    for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
-  }
+  UseRenderSize(session, loop, chosen);
   Log(Warning, LOG_LOCATION("FitRenderSizeToDevice"),
       "Rendering at %dx%d, scaled to the screen: this device draws it at %.1f fps, %dx%d at about %.1f "
       "(30 wanted); %s forces a size",

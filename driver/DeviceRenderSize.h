@@ -8,6 +8,13 @@
 #include "driver/Session.h"
 #include "driver/SizeLadder.h"
 
+// Makes the session and loop render at size and draws every entry once there
+// (the size's first use), unless the session is at that size already.
+void UseRenderSize(Session& session, FrameLoop& loop, RenderSize size);
+// Switches to size as UseRenderSize does, then times one finished frame of
+// every entry there: the slowest counts.
+float SlowestFrameAt(Session& session, FrameLoop& loop, RenderSize size);
+
 // Times ladder sizes within the session's size (the smallest first, see
 // ChooseRenderSize) on one finished frame of every entry (the slowest
 // counting), after loading and the warm-up. Returns the session's own size

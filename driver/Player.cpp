@@ -9,6 +9,7 @@
 #include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
 #include "driver/DemoVersion.h"
+#include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
 #include "driver/LiveReload.h"
 #include "driver/Modes.h"
@@ -103,19 +104,9 @@ LadderStart StartOnLadder(Session& session, bool measure) {
 // size measured on one finished frame of every entry (the slowest counting),
 // then remembered.
 void MeasureRenderSize(Session& session, FrameLoop& loop, const LadderStart& ladder) {
-  auto useSize = [&](RenderSize size) {
-    session.SetRenderSize(size.width, size.height);
-    loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
-    for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);  // the size's first use
-  };
-  auto frameSeconds = [&](RenderSize size) {
-    if (size.width != session.width || size.height != session.height) useSize(size);
-    float slowest = 0;
-    for (size_t i = 0; i < session.timeline.entries.size(); ++i) slowest = std::max(slowest, loop.RenderFinished(i));
-    return slowest;
-  };
+  auto frameSeconds = [&](RenderSize size) { return SlowestFrameAt(session, loop, size); };
   const RenderSizeChoice choice = ChooseRenderSize(ladder.largest, frameSeconds);
-  if (choice.size.width != session.width || choice.size.height != session.height) useSize(choice.size);
+  UseRenderSize(session, loop, choice.size);
   if (choice.size != ladder.largest)
     Log(Warning, LOG_LOCATION("RunPlayer"),
         "Rendering at %dx%d, scaled to the screen: this device draws it at %.1f fps, %dx%d at about %.1f "
