@@ -12,6 +12,7 @@
 #include "driver/KeyTable.h"
 #include "loader/UnloadDocument.h"
 #include "platform/Clock.h"
+#include "support/GLGraphicsTest.h"
 #include "support/GLTestContext.h"
 #include "drawing/ResourceManager.h"
 #include "nodes/SceneTime.h"
@@ -871,18 +872,7 @@ TEST(PassTimer, ADeviceWithoutTimerQueriesTimesNothing) {
 // every pass of a frame and rasterizes their tiles side by side at the flush,
 // so each of its timer queries spans the others (the recording test above
 // holds the accounting to it).
-class FrameLoopPassTimesOnGL : public GLTestContext {
- protected:
-  void SetUp() override {
-    GLTestContext::SetUp();
-    InitGraphics();
-    gDrawing->ResetState();
-  }
-  void TearDown() override {
-    ShutdownGraphics();
-    GLTestContext::TearDown();
-  }
-};
+class FrameLoopPassTimesOnGL : public GLGraphicsTest {};
 
 TEST_F(FrameLoopPassTimesOnGL, EveryPartOfEveryFrameComesBackWithoutWaiting) {
   Timeline timeline;

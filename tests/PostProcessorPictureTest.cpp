@@ -11,11 +11,10 @@
 
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
-#include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTarget.h"
 #include "shaders/StubLibrary.h"
-#include "support/GLTestContext.h"
+#include "support/GLGraphicsTest.h"
 
 namespace {
 
@@ -74,12 +73,10 @@ SHADER
 }
 )";
 
-class PostProcessorPictureTest : public GLTestContext {
+class PostProcessorPictureTest : public GLGraphicsTest {
  protected:
   void SetUp() override {
-    GLTestContext::SetUp();
-    InitGraphics();
-    gDrawing->ResetState();
+    GLGraphicsTest::SetUp();
     library.AddStub("postproc-fullscreen-vertex", VertexStub);
     library.AddStub("postproc-gaussianblur-horizontal-first", BlurStub("postproc-gaussianblur-horizontal-first", true));
     library.AddStub("postproc-gaussianblur-horizontal", BlurStub("postproc-gaussianblur-horizontal", false));
@@ -90,8 +87,7 @@ class PostProcessorPictureTest : public GLTestContext {
   }
   void TearDown() override {
     delete postProcessor;
-    ShutdownGraphics();
-    GLTestContext::TearDown();
+    GLGraphicsTest::TearDown();
   }
 
   // Post-processes into a float texture and reads it back.

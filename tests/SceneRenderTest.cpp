@@ -17,7 +17,7 @@
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/SceneNode.h"
-#include "support/GLTestContext.h"
+#include "support/GLGraphicsTest.h"
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
 
@@ -53,12 +53,10 @@ struct Pixel {
   int r, g, b;
 };
 
-class SceneRenderTest : public GLTestContext {
+class SceneRenderTest : public GLGraphicsTest {
  protected:
   void SetUp() override {
-    GLTestContext::SetUp();
-    InitGraphics();
-    gDrawing->ResetState();
+    GLGraphicsTest::SetUp();
     LoadStubs();  // from data/engine, relative to the repository root
     ASSERT_TRUE(gPostProcessor->Prepare());
     target = std::make_unique<RenderTarget>(vec2{Width, Height});
@@ -86,8 +84,7 @@ class SceneRenderTest : public GLTestContext {
     gDrawing->DestroyFramebuffer(target->outputFramebuffer);
     gResourceManager->DestroyTexture(output);
     target.reset();
-    ShutdownGraphics();
-    GLTestContext::TearDown();
+    GLGraphicsTest::TearDown();
   }
 
   // Renders a frame and reads the output back, row 0 at the bottom.

@@ -13,6 +13,7 @@
 #include "render/Graphics.h"
 #include "render/TextOverlay.h"
 #include "support/GLESTestContext.h"
+#include "support/GLGraphicsTest.h"
 #include "support/GLTestContext.h"
 
 namespace {
@@ -64,18 +65,7 @@ void ExpectLettersWithARim() {
   EXPECT_LT(half.brightest, 200);
 }
 
-class TextOverlayDesktop : public GLTestContext {
- protected:
-  void SetUp() override {
-    GLTestContext::SetUp();
-    InitGraphics();
-    gDrawing->ResetState();
-  }
-  void TearDown() override {
-    ShutdownGraphics();
-    GLTestContext::TearDown();
-  }
-};
+class TextOverlayDesktop : public GLGraphicsTest {};
 
 class TextOverlayES : public GLESTestContext {
  protected:
