@@ -237,9 +237,9 @@ void FrameGpuTiming(benchmark::State& state) {
   }
   PassTimer::FrameTimes times;
   uint64_t number = 0;
-  int frame = 0;
-  // Milliseconds of one run of frames, timed or not.
-  auto run = [&](bool timed) {
+  // Milliseconds of one run of frames from frame `first` on, timed or not;
+  // both runs of a round draw the same frames, so only the timing differs.
+  auto run = [&](bool timed, int first) {
     double total = 0;
     for (int i = 0; i < FramesPerRun; ++i) {
       const Clock::time_point began = Clock::now();
@@ -247,7 +247,7 @@ void FrameGpuTiming(benchmark::State& state) {
         timer.BeginFrame(number++);
         gPassTimer = &timer;
       }
-      session->RenderFrame(t0 + float(frame++ % 300) / 60.0f);
+      session->RenderFrame(t0 + float((first + i) % 300) / 60.0f);
       gPassTimer = nullptr;
       if (timed) {
         timer.EndFrame();
@@ -258,13 +258,14 @@ void FrameGpuTiming(benchmark::State& state) {
     }
     return total / FramesPerRun;
   };
-  run(false);  // settle
-  run(true);
+  run(false, 0);  // settle
+  run(true, 0);
   std::vector<double> ratios, plain, timed;
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
       const bool timedFirst = round % 2 == 1;
-      const double first = run(timedFirst), second = run(!timedFirst);
+      const int at = round * FramesPerRun;
+      const double first = run(timedFirst, at), second = run(!timedFirst, at);
       const double withTimer = timedFirst ? first : second, without = timedFirst ? second : first;
       plain.push_back(without);
       timed.push_back(withTimer);
