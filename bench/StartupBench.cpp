@@ -26,10 +26,13 @@
 //
 // FrameGpuTiming/<entry> is what --stats's GPU timing costs a frame: rounds
 // of frames without and with the timer queries (as the frame loop makes them,
-// results read back frames later), alternating which goes first, each frame
-// finished; the counters give the ratio with / without as the min and median
-// of the rounds (timedRatioMin, timedRatioMedian) and the frames' median
-// milliseconds of each.
+// results read back frames later), alternating which goes first, both runs
+// of a round drawing the same frames, each frame finished; the counters give
+// the ratio with / without as the min and median of the rounds (ratioMin,
+// ratioMedian) and the frames' median milliseconds of each (plainMs, withMs).
+// FrameOnScreenDisplay/<entry> compares the same way what the on-screen
+// display at its fullest (status line, a message, the key list) costs a
+// frame. FRAME_COST_ROUNDS sets the rounds of either (default 15).
 //
 // With STARTUP_TRACE=FILE in the environment, the GL work from the engine's
 // start-up to the end of the first frame is written to FILE for
@@ -50,10 +53,12 @@
 
 #include "StartupTiming.h"
 #include "StartupTrace.h"
+#include "driver/OnScreenDisplay.h"
 #include "driver/Session.h"
 #include "drawing/DrawingAPI.h"
 #include "render/PassTimer.h"
 #include "render/RenderTarget.h"
+#include "render/TextOverlay.h"
 
 extern "C" GLenum __real_glewInit();
 
@@ -221,38 +226,24 @@ void Frame(benchmark::State& state) {
 }
 BENCHMARK(Frame)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-void FrameGpuTiming(benchmark::State& state) {
-  if (!session && !Start(nullptr)) {
-    state.SkipWithError("no session");
-    return;
-  }
+// Rounds of frames of one entry without and with `extra` (begin(), the frame,
+// end()), alternating which goes first and drawing the same frames in both
+// runs of a round, each frame finished: counters give the ratio with /
+// without as the min and median of the rounds and each side's median ms.
+template <typename Begin, typename End>
+void CompareFrames(benchmark::State& state, Begin begin, End end) {
   const float starts[3] = {1.0f, 11.0f, 19.0f};
   const float t0 = starts[state.range(0)];
-  const int rounds = getenv("GPU_TIMING_ROUNDS") ? std::atoi(getenv("GPU_TIMING_ROUNDS")) : 15;
+  const char* roundsText = getenv("FRAME_COST_ROUNDS");
+  const int rounds = roundsText ? std::max(1, std::atoi(roundsText)) : 15;
   constexpr int FramesPerRun = 8;
-  PassTimer timer(*gDrawing);
-  if (!timer.Available()) {
-    state.SkipWithError("the device has no timer queries");
-    return;
-  }
-  PassTimer::FrameTimes times;
-  uint64_t number = 0;
-  // Milliseconds of one run of frames from frame `first` on, timed or not;
-  // both runs of a round draw the same frames, so only the timing differs.
-  auto run = [&](bool timed, int first) {
+  auto run = [&](bool extra, int first) {
     double total = 0;
     for (int i = 0; i < FramesPerRun; ++i) {
       const Clock::time_point began = Clock::now();
-      if (timed) {
-        timer.BeginFrame(number++);
-        gPassTimer = &timer;
-      }
+      if (extra) begin();
       session->RenderFrame(t0 + float((first + i) % 300) / 60.0f);
-      gPassTimer = nullptr;
-      if (timed) {
-        timer.EndFrame();
-        while (timer.TakeFinished(times)) benchmark::DoNotOptimize(times.count);
-      }
+      if (extra) end();
       glFinish();
       total += MillisecondsSince(began);
     }
@@ -260,29 +251,78 @@ void FrameGpuTiming(benchmark::State& state) {
   };
   run(false, 0);  // settle
   run(true, 0);
-  std::vector<double> ratios, plain, timed;
+  std::vector<double> ratios, plain, extra;
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
-      const bool timedFirst = round % 2 == 1;
+      const bool extraFirst = round % 2 == 1;
       const int at = round * FramesPerRun;
-      const double first = run(timedFirst, at), second = run(!timedFirst, at);
-      const double withTimer = timedFirst ? first : second, without = timedFirst ? second : first;
+      const double first = run(extraFirst, at), second = run(!extraFirst, at);
+      const double with = extraFirst ? first : second, without = extraFirst ? second : first;
       plain.push_back(without);
-      timed.push_back(withTimer);
-      ratios.push_back(withTimer / without);
+      extra.push_back(with);
+      ratios.push_back(with / without);
     }
   }
   auto median = [](std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
   };
-  state.counters["timedRatioMin"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["timedRatioMedian"] = median(ratios);
+  state.counters["ratioMin"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratioMedian"] = median(ratios);
   state.counters["plainMs"] = median(plain);
-  state.counters["timedMs"] = median(timed);
+  state.counters["withMs"] = median(extra);
+}
+
+// --stats's GPU timing: the timer queries as the frame loop makes them,
+// results read back frames later.
+void FrameGpuTiming(benchmark::State& state) {
+  if (!session && !Start(nullptr)) {
+    state.SkipWithError("no session");
+    return;
+  }
+  PassTimer timer(*gDrawing);
+  if (!timer.Available()) {
+    state.SkipWithError("the device has no timer queries");
+    return;
+  }
+  PassTimer::FrameTimes times;
+  uint64_t number = 0;
+  CompareFrames(
+      state,
+      [&] {
+        timer.BeginFrame(number++);
+        gPassTimer = &timer;
+      },
+      [&] {
+        gPassTimer = nullptr;
+        timer.EndFrame();
+        while (timer.TakeFinished(times)) benchmark::DoNotOptimize(times.count);
+      });
   state.counters["dropped"] = double(timer.Dropped());
 }
 BENCHMARK(FrameGpuTiming)->Arg(0)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The on-screen display at its fullest as the player draws it after each
+// frame: the status line, a message and the key list, into the window.
+void FrameOnScreenDisplay(benchmark::State& state) {
+  if (!session && !Start(nullptr)) {
+    state.SkipWithError("no session");
+    return;
+  }
+  OnScreenDisplay display(std::make_unique<TextOverlay>());
+  display.ToggleStatusLine();
+  display.ToggleKeyList();
+  uint32_t now = 0;
+  CompareFrames(
+      state, [] {},
+      [&] {
+        now += 16;
+        if (now % 1600 == 0) display.Show(now, "Volume %d %%", int(now / 16 % 100));
+        display.FrameShown(now, 19.0f, 2, session->timeline.total);
+        benchmark::DoNotOptimize(display.Draw(now, 0, Width, Height));
+      });
+}
+BENCHMARK(FrameOnScreenDisplay)->Arg(2)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
