@@ -72,7 +72,7 @@ void LiveReloadToFirstFrame(benchmark::State& state) {
       return;
     }
     session.Load(false);
-    LiveReload reload(session.timeline, session.renderTarget.get(), DemoSources());
+    LiveReload reload(session.timeline, &session.output, DemoSources());
     FileWatch watch;
     std::string error;
     for (const std::string& folder : reload.Folders())

@@ -5,9 +5,8 @@
 #include "base/Logger.h"
 
 void UseRenderSize(Session& session, FrameLoop& loop, RenderSize size) {
-  if (size.width == session.width && size.height == session.height) return;
+  if (size.width == session.output.Width() && size.height == session.output.Height()) return;
   session.SetRenderSize(size.width, size.height);
-  loop.SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
   for (size_t i = 0; i < session.timeline.entries.size(); ++i) loop.RenderFinished(i);
 }
 
@@ -19,7 +18,7 @@ float SlowestFrameAt(Session& session, FrameLoop& loop, RenderSize size) {
 }
 
 RenderSize FitRenderSizeToDevice(Session& session, FrameLoop& loop, const char* forceHint) {
-  const RenderSize own{session.width, session.height};
+  const RenderSize own{session.output.Width(), session.output.Height()};
   bool measured = false;
   auto frameSeconds = [&](RenderSize size) {
     measured = true;

@@ -6,11 +6,10 @@
 #include "driver/DataFolder.h"
 #include "driver/KeyTable.h"
 #include "drawing/DrawingAPI.h"
-#include "nodes/SceneTime.h"
 #include "render/Drawable.h"
 
 FrameLoop::FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio,
-                     AudioStream music, const Output& output)
+                     AudioStream music, const FrameOutput& output)
     : timeline(timeline),
       window(window),
       clock(clock),
@@ -52,13 +51,7 @@ void FrameLoop::MeasureFrame() {
 
 float FrameLoop::RenderFinished(size_t entry) {
   const uint64_t began = clock.Microseconds();
-  const float t = timeline.entries[entry].start;
-  GetFrameEvent().Fire(t);
-  if (gDrawing) {
-    gDrawing->SetFramebuffer(output.framebuffer);
-    gDrawing->Clear(true, true, 0);
-  }
-  timeline.RenderEntry(timeline.entries[entry], t, output.renderTarget);
+  RenderFrame(timeline, output, timeline.entries[entry].start);
   if (gDrawing) gDrawing->Finish();
   return float(clock.Microseconds() - began) / 1e6f;
 }
@@ -150,7 +143,6 @@ void FrameLoop::ShowPlace(float t) {
 
 bool FrameLoop::HandleKeys(float& t) {
   KeyPress press;
-  bool moved = false;
   while (window.TakeKeyPress(press)) {
     Command command;
     if (!CommandOf(press, command)) continue;
@@ -199,10 +191,8 @@ bool FrameLoop::HandleKeys(float& t) {
         continue;
     }
     t = Now();
-    moved = true;
     if (command != Command::Pause) ShowPlace(t);
   }
-  if (moved) GetFrameEvent().Fire(t);
   return true;
 }
 
@@ -211,7 +201,6 @@ bool FrameLoop::Frame() {
   float t = Now();
   lastTime = t;
   if (!musicStarted && !paused && t >= MusicStart()) StartMusicAt(t);
-  GetFrameEvent().Fire(t);
   window.PumpMessage();
   if (window.EscapeState()) return false;
   if (window.TakeResized() && hooks) hooks->WindowChanged();
@@ -227,7 +216,6 @@ bool FrameLoop::Frame() {
       // A rehearsed section: back to its start, the music repositioned.
       SeekTo(rangeFrom);
       t = Now();
-      GetFrameEvent().Fire(t);
     } else {
       // A new round starts with the music silent: stop the old stream
       // (unless it has ended and freed itself) and open a fresh one.
@@ -241,10 +229,6 @@ bool FrameLoop::Frame() {
   lastTime = t;
 
   if (hooks) hooks->BeforeDraw(t);
-  if (gDrawing) {
-    gDrawing->SetFramebuffer(output.framebuffer);
-    gDrawing->Clear(true, true, 0);
-  }
   lastEntry = timeline.Select(t);
   if (stats) {
     const uint64_t number = stats->BeginFrame(t, lastEntry, marks | (paused ? FrameStats::Paused : 0));
@@ -252,7 +236,7 @@ bool FrameLoop::Frame() {
   }
   marks = 0;
   gPassTimer = stats ? passTimer : nullptr;
-  timeline.RenderEntry(timeline.entries[lastEntry], t, output.renderTarget);
+  RenderFrame(timeline, output, t);
   gPassTimer = nullptr;
   if (stats && passTimer) {
     passTimer->EndFrame();
@@ -263,9 +247,9 @@ bool FrameLoop::Frame() {
   // Presenting blits into the window by name; with the window's framebuffer
   // bound as well, Mesa checks the window's size at the blit and follows a
   // resize (unbound, it kept presenting a buffer of the old size).
-  if (gDrawing && output.framebuffer != 0) {
+  if (gDrawing && output.Framebuffer() != 0) {
     gDrawing->SetFramebuffer(0);
-    gDrawing->PresentFramebuffer(output.framebuffer, output.width, output.height, window.DrawableWidth(),
+    gDrawing->PresentFramebuffer(output.Framebuffer(), output.Width(), output.Height(), window.DrawableWidth(),
                                  window.DrawableHeight());
   }
   if (display) {
@@ -275,7 +259,7 @@ bool FrameLoop::Frame() {
     // The next frame's scene pass draws with the viewport post-processing
     // leaves, the render size: put it back.
     if (display->Draw(now, 0, window.DrawableWidth(), window.DrawableHeight()) && gDrawing)
-      gDrawing->SetViewport(0, 0, output.width, output.height, 0, 1);
+      gDrawing->SetViewport(0, 0, output.Width(), output.Height(), 0, 1);
   }
   window.Present();
   if (stats && !stats->firstShownMicroseconds) stats->firstShownMicroseconds = clock.Microseconds();

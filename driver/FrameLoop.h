@@ -1,8 +1,9 @@
 // The frame loop: demo time from the millisecond clock, the music started
-// once the second entry begins (at the position of the frame's demo time), the frame event, one window message, Escape
-// and the end of the timeline, then clear, pick the entry, render, present.
-// Window, clock and audio come in through interfaces so tests can drive the
-// loop with a fixed-step clock.
+// once the second entry begins (at the position of the frame's demo time), one
+// window message, Escape and the end of the timeline, then the frame
+// (RenderFrame, FrameOutput.h) and present. Window, clock and audio come in
+// through interfaces so tests can drive the loop with a fixed-step clock; the
+// frame output is the session's, held by reference.
 //
 // Keys while playing (KeyTable.h): Space or p pauses and resumes (the time
 // base moves by the pause), Left/Right seek 5 s (1 s with Shift), Page Up goes
@@ -19,6 +20,7 @@
 #include <functional>
 
 #include "driver/FrameHooks.h"
+#include "driver/FrameOutput.h"
 #include "driver/FrameStats.h"
 #include "driver/OnScreenDisplay.h"
 #include "driver/Timeline.h"
@@ -28,14 +30,8 @@
 
 class FrameLoop {
  public:
-  struct Output {
-    RenderTarget* renderTarget;  // none: entries are selected but nothing is drawn
-    uint32_t framebuffer;        // where post-processing writes, 0 the window
-    int width, height;           // render size
-  };
-
   FrameLoop(Timeline& timeline, DisplayWindow& window, Clock& clock, AudioBackend& audio, AudioStream music,
-            const Output& output);
+            const FrameOutput& output);
 
   // Before Start: one frame of every entry, at its start, drawn into the
   // output and finished. The device generates code for each new draw state
@@ -64,8 +60,6 @@ class FrameLoop {
   void SeekTo(float t);
   // Pauses or resumes as Space does (a page's play button).
   void SetPaused(bool pause);
-  void SetOutputFramebuffer(uint32_t framebuffer) { output.framebuffer = framebuffer; }
-  void SetOutput(const Output& newOutput) { output = newOutput; }
 
   bool loop = false;              // start again at the end instead of ending
   FrameHooks* hooks = nullptr;    // none: only the loop's own keys
@@ -107,7 +101,7 @@ class FrameLoop {
   Clock& clock;
   AudioBackend& audio;
   AudioStream music;
-  Output output;
+  const FrameOutput& output;
   uint32_t base = 0;
   uint64_t frameBegan = 0;  // microseconds, for stats
   bool frameShown = false;  // the frame that began then was presented

@@ -11,7 +11,6 @@
 #include "base/System.h"
 #include "driver/DataFolder.h"
 #include "loader/UnloadDocument.h"
-#include "nodes/SceneTime.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
@@ -23,9 +22,9 @@ LiveSources DemoSources() {
   return sources;
 }
 
-LiveReload::LiveReload(Timeline& timeline, RenderTarget* renderTarget, LiveSources sources)
+LiveReload::LiveReload(Timeline& timeline, const FrameOutput* output, LiveSources sources)
     : timeline(timeline),
-      renderTarget(renderTarget),
+      output(output),
       sources(std::move(sources)),
       documentFailed(timeline.entries.size(), false) {}
 
@@ -144,8 +143,7 @@ bool LiveReload::ReloadStubs(float t) {
 }
 
 void LiveReload::WarmUp(size_t index, float t) {
-  if (!renderTarget) return;
+  if (!output || !output->Target()) return;
   // An entry not being shown is warmed up at its own start.
-  float at = timeline.Select(t) == index ? t : timeline.entries[index].start;
-  timeline.RenderEntry(timeline.entries[index], at, renderTarget);
+  RenderFrame(timeline, *output, timeline.Select(t) == index ? t : timeline.entries[index].start);
 }

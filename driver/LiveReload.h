@@ -8,12 +8,14 @@
 // whole, with its programs, buffers and textures.
 //
 // Ownership: the reload works on the timeline's entries and the graphics
-// globals (gStubLibrary, gPostProcessor) in place; it owns nothing.
+// globals (gStubLibrary, gPostProcessor) in place and warms up into the
+// session's frame output; it owns nothing.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "driver/FrameOutput.h"
 #include "driver/Timeline.h"
 
 struct LiveSources {
@@ -29,8 +31,8 @@ std::vector<std::string> SourceFolders(const LiveSources& sources);
 
 class LiveReload {
  public:
-  // renderTarget may be none (nothing is warmed up then).
-  LiveReload(Timeline& timeline, RenderTarget* renderTarget, LiveSources sources);
+  // output may be none, or have no render target (nothing is warmed up then).
+  LiveReload(Timeline& timeline, const FrameOutput* output, LiveSources sources);
 
   // The folders holding the sources, each once, with their trailing "/".
   std::vector<std::string> Folders() const;
@@ -54,7 +56,7 @@ class LiveReload {
   void WarmUp(size_t index, float t);
 
   Timeline& timeline;
-  RenderTarget* renderTarget;
+  const FrameOutput* output;
   LiveSources sources;
   std::vector<bool> documentFailed;  // per entry
   bool stubsFailed = false;

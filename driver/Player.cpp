@@ -80,7 +80,7 @@ struct LadderStart {
 // smallest, to be measured.
 LadderStart StartOnLadder(Session& session, bool measure) {
   LadderStart ladder;
-  ladder.largest = {session.width, session.height};
+  ladder.largest = {session.output.Width(), session.output.Height()};
   ladder.cachePath = RenderSizeCachePath();
   ladder.device = RenderSizeDeviceKey(gDrawing->DeviceName(), session.window->DrawableWidth(),
                                       session.window->DrawableHeight(), DemoVersion());
@@ -209,8 +209,7 @@ int RunPlayer(const Options& options) {
 
     LadderStart ladder;
     if (!options.sizeGiven) ladder = StartOnLadder(session, options.measure);
-    FrameLoop loop(session.timeline, *session.window, clock, *audio, music,
-                   {session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
+    FrameLoop loop(session.timeline, *session.window, clock, *audio, music, session.output);
     if (!loop.WarmUp([&](size_t done, size_t total) { session.ShowWarmUpProgress(done, total); },
                      [&] { return session.ViewerQuit(); })) {
       Drawable::SetStop({});
@@ -224,13 +223,8 @@ int RunPlayer(const Options& options) {
       return ExitCodeAfterQuitSignal(0);
     }
     loop.loop = options.loop;
-    PlayerHooks hooks(session.timeline, session.renderTarget.get(), clock, watch.get(), DemoSources(),
-                      {session.outputFramebuffer, session.width, session.height});
-    hooks.onWindowChanged = [&] {
-      session.FitOutputToWindow();
-      loop.SetOutputFramebuffer(session.outputFramebuffer);
-      hooks.SetOutputFramebuffer(session.outputFramebuffer);
-    };
+    PlayerHooks hooks(session.timeline, session.output, clock, watch.get(), DemoSources());
+    hooks.onWindowChanged = [&] { session.FitOutputToWindow(); };
     hooks.titleWindow = session.window.get();
     loop.hooks = &hooks;
     OnScreenDisplay display(std::make_unique<TextOverlay>());  // gone before graphics tear-down
@@ -253,7 +247,7 @@ int RunPlayer(const Options& options) {
     loop.Run();
     std::vector<std::string> names;
     for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
-    if (options.stats) stats->Print(stdout, names, session.width, session.height);
+    if (options.stats) stats->Print(stdout, names, session.output.Width(), session.output.Height());
     if (!options.statsPlot.empty()) {
       std::vector<PlotCut> cuts;
       for (size_t i = 1; i < session.timeline.entries.size() && i < names.size(); ++i)

@@ -11,10 +11,10 @@
 #include "drawing/DrawingAPI.h"
 #include "platform/PngWriter.h"
 
-PlayerHooks::PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& clock, FileWatch* watch,
-                         LiveSources sources, const Output& output)
+PlayerHooks::PlayerHooks(Timeline& timeline, const FrameOutput& output, Clock& clock, FileWatch* watch,
+                         LiveSources sources)
     : timeline(timeline), clock(clock), watch(watch), output(output) {
-  if (watch) reload = std::make_unique<LiveReload>(timeline, renderTarget, std::move(sources));
+  if (watch) reload = std::make_unique<LiveReload>(timeline, &output, std::move(sources));
   for (const TimelineDocument& document : TimelineDocuments) {
     std::string name = System::NarrowPath(document.file);
     sceneNames.push_back(name.substr(0, name.rfind('.')));
@@ -80,9 +80,9 @@ void PlayerHooks::AfterDraw(float t) {
     WriteShot();
   }
   if (!HasError() || !gDrawing) return;
-  const int bar = BarHeight(output.height);
-  gDrawing->SetFramebuffer(output.framebuffer);
-  gDrawing->ClearRectangle(0, output.height - bar, output.width, bar, 0xe01818);
+  const int bar = BarHeight(output.Height());
+  gDrawing->SetFramebuffer(output.Framebuffer());
+  gDrawing->ClearRectangle(0, output.Height() - bar, output.Width(), bar, 0xe01818);
 }
 
 void PlayerHooks::KeyPressed(const KeyPress& press, float) {
@@ -108,10 +108,10 @@ std::string PlayerHooks::NextShotName(int& next) {
 
 void PlayerHooks::WriteShot() {
   if (!gDrawing) return;
-  std::vector<uint8_t> pixels(size_t(output.width) * size_t(output.height) * 4);
-  gDrawing->ReadPixels(output.framebuffer, output.width, output.height, pixels.data());
+  std::vector<uint8_t> pixels(size_t(output.Width()) * size_t(output.Height()) * 4);
+  gDrawing->ReadPixels(output.Framebuffer(), output.Width(), output.Height(), pixels.data());
   std::string name = NextShotName(nextShot);
-  if (!WritePng(name.c_str(), output.width, output.height, pixels.data(), true)) return;  // logged
+  if (!WritePng(name.c_str(), output.Width(), output.Height(), pixels.data(), true)) return;  // logged
   lastShot = name;
   if (display) display->Show(clock.Milliseconds(), "saved %s", name.c_str());
   Log(Info, LOG_LOCATION("PlayerHooks::WriteShot"), "%s written", name.c_str());

@@ -7,7 +7,8 @@
 // the first error line of a reload that failed.
 //
 // Ownership: the hooks own the live reloader; the watch, the timeline, the
-// render target and the clock are the player's and outlive the hooks.
+// frame output (the session's) and the clock are the player's and outlive
+// the hooks.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "driver/FrameHooks.h"
+#include "driver/FrameOutput.h"
 #include "driver/LiveReload.h"
 #include "driver/OnScreenDisplay.h"
 #include "driver/WindowTitle.h"
@@ -25,21 +27,14 @@
 
 class PlayerHooks final : public FrameHooks {
  public:
-  struct Output {
-    uint32_t framebuffer;  // the frame before presenting, 0 the window
-    int width, height;     // render size
-  };
-
   // watch may be none: then nothing is reloaded and `r` does nothing.
-  PlayerHooks(Timeline& timeline, RenderTarget* renderTarget, Clock& clock, FileWatch* watch, LiveSources sources,
-              const Output& output);
+  PlayerHooks(Timeline& timeline, const FrameOutput& output, Clock& clock, FileWatch* watch, LiveSources sources);
 
   void BeforeDraw(float t) override;
   void AfterDraw(float t) override;
   void KeyPressed(const KeyPress& press, float t) override;
   void WindowChanged() override;
 
-  void SetOutputFramebuffer(uint32_t framebuffer) { output.framebuffer = framebuffer; }
   // Called when the window changed, before the next frame.
   std::function<void()> onWindowChanged;
   // The window whose title shows the scene, time and frame rate; none: no title.
@@ -63,7 +58,7 @@ class PlayerHooks final : public FrameHooks {
   Clock& clock;
   FileWatch* watch;
   std::unique_ptr<LiveReload> reload;
-  Output output;
+  const FrameOutput& output;
   std::vector<std::string> changed;  // reused between polls
   bool reloadAll = false, shot = false;
   int nextShot = 1;

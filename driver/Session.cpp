@@ -5,7 +5,6 @@
 #include "base/Logger.h"
 #include "drawing/DrawingAPI.h"
 #include "loader/UnloadDocument.h"
-#include "nodes/SceneTime.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
@@ -20,15 +19,13 @@ const float LoadingSteps = 2.0f + 2.0f * float(std::size(TimelineDocuments));
 
 Session::~Session() {
   if (!graphicsStarted) return;
-  DestroyPresentation();
-  renderTarget.reset();
+  output.Release();
   ShutdownGraphics();
 }
 
 void Session::UseWindow(std::unique_ptr<DisplayWindow> openWindow, int renderWidth, int renderHeight) {
   window = std::move(openWindow);
-  width = renderWidth;
-  height = renderHeight;
+  output.Resize(renderWidth, renderHeight, *window);
 }
 
 void Session::DrawLoadingBar(float fraction) {
@@ -85,8 +82,7 @@ bool Session::LoadNext(const LoadStop& stop) {
     else if (!prepared && !FailingPostProcessingStubs(gPostProcessor, gStubLibrary).empty())
       Log(Warning, LOG_LOCATION("Session::Load"), "Post-processing stub does not build: %s",
           FailingPostProcessingStubs(gPostProcessor, gStubLibrary).c_str());
-    renderTarget = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
-    ChooseOutput();
+    output.Create(*window);
     return true;
   }
   if (stop && stop()) return false;
@@ -105,52 +101,22 @@ bool Session::Load(bool showLoadingBar, bool loadTimeline, const LoadStop& stopW
   return true;
 }
 
-void Session::ChooseOutput() {
-  bool windowMatches = window->DrawableWidth() == width && window->DrawableHeight() == height && !window->Offscreen();
-  if (!windowMatches) {
-    presentationTexture = gDrawing->CreateRenderTargetTexture(width, height, RGBA8, false);
-    presentationFramebuffer = gDrawing->CreateFramebuffer(0, presentationTexture, false, false);
-    outputFramebuffer = presentationFramebuffer;
-  }
-  renderTarget->SetOutputFramebuffer(outputFramebuffer);
-}
+void Session::FitOutputToWindow() { output.FitToWindow(*window); }
 
-void Session::DestroyPresentation() {
-  if (presentationFramebuffer) gDrawing->DestroyFramebuffer(presentationFramebuffer);
-  if (presentationTexture) gDrawing->DestroyTexture(presentationTexture);
-  presentationFramebuffer = presentationTexture = 0;
-}
-
-void Session::FitOutputToWindow() {
-  if (outputFramebuffer == 0 && renderTarget) ChooseOutput();
-}
-
-void Session::SetRenderSize(int renderWidth, int renderHeight) {
-  width = renderWidth;
-  height = renderHeight;
-  renderTarget->Resize(vec2{float(width), float(height)});
-  DestroyPresentation();
-  outputFramebuffer = 0;
-  ChooseOutput();
-}
+void Session::SetRenderSize(int renderWidth, int renderHeight) { output.Resize(renderWidth, renderHeight, *window); }
 
 void Session::RestartGraphics() {
   // Deleting the lost objects' names reaches no GL object: each is gone already.
   for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
   timeline = Timeline();
-  DestroyPresentation();
-  renderTarget.reset();
+  output.Release();
   ShutdownGraphics();
-  outputFramebuffer = 0;
   loadSteps = 0;
   StartGraphics();
 }
 
-void Session::RenderFrame(float t) {
-  GetFrameEvent().Fire(t);
-  gDrawing->SetFramebuffer(outputFramebuffer);
-  gDrawing->Clear(true, true, 0);
-  timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, renderTarget.get());
-}
+void Session::RenderFrame(float t) { ::RenderFrame(timeline, output, t); }
 
-void Session::ReadPixels(uint8_t* pixels) { gDrawing->ReadPixels(outputFramebuffer, width, height, pixels); }
+void Session::ReadPixels(uint8_t* pixels) {
+  gDrawing->ReadPixels(output.Framebuffer(), output.Width(), output.Height(), pixels);
+}

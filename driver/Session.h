@@ -1,13 +1,15 @@
 // The player's start-up and shutdown around the frame loop, shared by every
 // mode and by the web page: the window and GL context, graphics start-up, the
 // stub library and post-processor, the render target and the timeline; then
-// the tear-down in reverse order. The desktop's SDL window is opened in
+// the tear-down in reverse order. The session owns the frame output the
+// player draws with (FrameOutput.h). The desktop's SDL window is opened in
 // SessionSDL.cpp; the web page hands in its canvas with UseWindow.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "driver/FrameOutput.h"
 #include "driver/Options.h"
 #include "driver/Timeline.h"
 #include "platform/DisplayWindow.h"
@@ -40,8 +42,7 @@ class Session {
   bool LoadDone(bool loadTimeline = true) const;
   // The loading bar at the steps taken so far.
   void ShowLoadProgress();
-  // Renders the frame of demo time t (frame event, entry, scene-local time,
-  // scene, post-processing) into the output framebuffer, without presenting.
+  // RenderFrame of demo time t into the session's output, without presenting.
   void RenderFrame(float t);
   // After the window's drawable size changed: render into the presentation
   // framebuffer (scaled when presented) once the window is not the render
@@ -64,19 +65,12 @@ class Session {
   bool ViewerQuit();
 
   std::unique_ptr<DisplayWindow> window;
-  std::unique_ptr<RenderTarget> renderTarget;
+  FrameOutput output;
   Timeline timeline;
-  uint32_t outputFramebuffer = 0;  // 0 the window, else the presentation framebuffer
-  int width = 0, height = 0;       // render size
 
  private:
   void DrawLoadingBar(float fraction);
-  void ChooseOutput();
-  void DestroyPresentation();
   bool graphicsStarted = false;
   size_t loadSteps = 0;  // LoadNext steps done
-  // An RGBA8 texture of the render size in its own framebuffer: the target
-  // post-processing writes to when the window needs scaling (none: 0).
-  uint32_t presentationTexture = 0, presentationFramebuffer = 0;
   bool viewerQuit = false;
 };

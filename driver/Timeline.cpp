@@ -10,7 +10,6 @@
 #include "base/System.h"
 #include "driver/DataFolder.h"
 #include "loader/JSONDeserializer.h"
-#include "nodes/SceneTime.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
@@ -167,9 +166,4 @@ size_t Timeline::Select(float t) const {
   size_t i = 0;
   while (i + 1 < entries.size() && t >= entries[i + 1].start) ++i;
   return i;
-}
-
-void Timeline::RenderEntry(const TimelineEntry& entry, float t, RenderTarget* renderTarget) const {
-  GetSceneTimeNode().SetValue(t - entry.start);
-  if (entry.scene && renderTarget) entry.scene->Render(*renderTarget);
 }

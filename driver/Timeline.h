@@ -79,9 +79,8 @@ class Timeline {
   // first's when there is only one).
   float MusicStart() const;
   // The entry shown at demo time t: at a start time exactly, the later one.
+  // Frames are drawn with RenderFrame (FrameOutput.h).
   size_t Select(float t) const;
-  // Sets the scene-local time and renders the entry's scene, if any.
-  void RenderEntry(const TimelineEntry& entry, float t, RenderTarget* renderTarget) const;
 
   std::vector<TimelineEntry> entries;
   float total = 0;  // seconds, accumulated in float in table order

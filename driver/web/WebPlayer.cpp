@@ -156,12 +156,8 @@ class WebPlayer {
         session.ShowLoadProgress();
         return true;
       }
-      const FrameLoop::Output output{session.renderTarget.get(), session.outputFramebuffer, session.width,
-                                     session.height};
-      if (loop) {
-        loop->SetOutput(output);
-      } else {
-        loop = std::make_unique<FrameLoop>(session.timeline, *session.window, clock, audio, music, output);
+      if (!loop) {
+        loop = std::make_unique<FrameLoop>(session.timeline, *session.window, clock, audio, music, session.output);
         stats = std::make_unique<FrameStats>(session.timeline.entries.size());
         loop->stats = stats.get();
       }
@@ -176,7 +172,7 @@ class WebPlayer {
       }
       if (restoring) return Resume();
       if (parameters.width == 0) {
-        const RenderSize own{session.width, session.height};
+        const RenderSize own{session.output.Width(), session.output.Height()};
         const RenderSize fitted = FitRenderSizeToDevice(session, *loop, "?size=WxH");
         if (!(fitted == own)) maxPixels = long(fitted.width) * fitted.height;
         FitToPage(true);
@@ -228,10 +224,9 @@ class WebPlayer {
     int width = 0, height = 0;
     PageCanvasSize(width, height);
     const RenderSize size = RenderSizeForSurface(width, height, maxPixels);
-    if (size.width == session.width && size.height == session.height) return;
+    if (size.width == session.output.Width() && size.height == session.output.Height()) return;
     canvas->Resize(size.width, size.height);
     session.SetRenderSize(size.width, size.height);
-    loop->SetOutput({session.renderTarget.get(), session.outputFramebuffer, session.width, session.height});
   }
 
   // The end of the timeline: the music pauses there, the frame statistics go
@@ -240,7 +235,7 @@ class WebPlayer {
     loop->SetPaused(true);
     std::vector<std::string> names;
     for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
-    stats->Print(stdout, names, session.width, session.height);
+    stats->Print(stdout, names, session.output.Width(), session.output.Height());
     std::fflush(stdout);
     canvas->SetTitle("demoplayer");
     title = WindowTitle();

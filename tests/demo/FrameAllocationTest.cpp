@@ -6,12 +6,12 @@
 // language, so the ES path (resolve blit, web blend stub) is counted too.
 #include <gtest/gtest.h>
 
+#include "driver/FrameOutput.h"
 #include "driver/FrameStats.h"
 #include "driver/OnScreenDisplay.h"
 #include "driver/Timeline.h"
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"
-#include "nodes/SceneTime.h"
 #include "render/Graphics.h"
 #include "render/PassTimer.h"
 #include "render/PostProcessor.h"
@@ -30,29 +30,22 @@ class FrameAllocationTest : public RecordingGraphicsTest, public testing::WithPa
     for (Node* node : tracker.Nodes())
       if (auto* texture = dynamic_cast<TextureNode*>(node)) gResourceManager->DestroyTexture(*texture->GetValue());
     tracker.DestroyNodes();
-    renderTarget.reset();
+    frameOutput.Release();
     RecordingGraphicsTest::TearDown();
   }
-  void Frame(float t) {
-    GetFrameEvent().Fire(t);
-    gDrawing->SetFramebuffer(output);
-    gDrawing->Clear(true, true, 0);
-    timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, renderTarget.get());
-  }
+  void Frame(float t) { RenderFrame(timeline, frameOutput, t); }
 
   NodeTracker tracker;
   Timeline timeline;
-  std::unique_ptr<RenderTarget> renderTarget;
-  uint32_t output = 0;
+  FrameOutput frameOutput;
 };
 
 TEST_P(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
   gDrawing->ResetState();
   LoadStubs();
   ASSERT_TRUE(gPostProcessor->Prepare());
-  renderTarget = std::make_unique<RenderTarget>(vec2{320, 180});
-  output = gDrawing->CreateFramebuffer(0, 0, false, false);  // stands in for the window
-  renderTarget->SetOutputFramebuffer(output);
+  // A framebuffer stands in for the window.
+  frameOutput.Use(std::make_unique<RenderTarget>(vec2{320, 180}), gDrawing->CreateFramebuffer(0, 0, false, false));
   timeline.Build();
   for (const TimelineEntry& entry : timeline.entries) ASSERT_NE(entry.scene, nullptr);
 
@@ -90,7 +83,7 @@ TEST_P(FrameAllocationTest, RenderingAFrameOfEachSceneAllocatesNothing) {
 TEST_P(FrameAllocationTest, MeasuringFramesAndTheirGpuTimeAllocatesNothing) {
   gDrawing->ResetState();
   LoadStubs();
-  renderTarget = std::make_unique<RenderTarget>(vec2{320, 180});
+  frameOutput.Use(std::make_unique<RenderTarget>(vec2{320, 180}), 0);
   timeline.Build();
   FrameStats stats(timeline.entries.size());
   PassTimer timer(*gDrawing);

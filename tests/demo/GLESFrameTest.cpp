@@ -18,9 +18,9 @@
 #include "drawing/DrawingGLES.h"
 #include "drawing/ResourceManager.h"
 #include "driver/DataFolder.h"
+#include "driver/FrameOutput.h"
 #include "driver/Timeline.h"
 #include "loader/UnloadDocument.h"
-#include "nodes/SceneTime.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
@@ -97,16 +97,15 @@ class GLESFrameTest : public GLESTestContext {
     SetDataFolder(DEMO_SOURCE_DIR "/data/");
     LoadStubs();
     ASSERT_TRUE(gPostProcessor->Prepare());
-    target = std::make_unique<RenderTarget>(vec2{Width, Height});
     output = gResourceManager->CreateRenderTargetTexture(Width, Height, RGBA8, false);
     outputFramebuffer = gDrawing->CreateFramebuffer(0, output->handle, false, false);
-    target->SetOutputFramebuffer(outputFramebuffer);
+    frameOutput.Use(std::make_unique<RenderTarget>(vec2{Width, Height}), outputFramebuffer);
     gDrawing->SetViewport(0, 0, Width, Height, 0, 1);
     ASSERT_TRUE(timeline.Build());
   }
   void TearDown() override {
     for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
-    target.reset();
+    frameOutput.Release();
     gDrawing->DestroyFramebuffer(outputFramebuffer);
     gResourceManager->DestroyTexture(output);
     ShutdownGraphics();
@@ -117,10 +116,7 @@ class GLESFrameTest : public GLESTestContext {
 
   // The frame of demo time t as the player renders it, rows top first.
   PngImage RenderES(float t) {
-    GetFrameEvent().Fire(t);
-    gDrawing->SetFramebuffer(outputFramebuffer);
-    gDrawing->Clear(true, true, 0);
-    timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, target.get());
+    RenderFrame(timeline, frameOutput, t);
     std::vector<uint8_t> bottomFirst(size_t(Width * Height * 4));
     gDrawing->ReadPixels(outputFramebuffer, Width, Height, bottomFirst.data());
     PngImage image{Width, Height, std::vector<uint8_t>(bottomFirst.size())};
@@ -142,7 +138,7 @@ class GLESFrameTest : public GLESTestContext {
 
   fs::path folder;
   Timeline timeline;
-  std::unique_ptr<RenderTarget> target;
+  FrameOutput frameOutput;
   Texture* output = nullptr;
   uint32_t outputFramebuffer = 0;
 };

@@ -16,9 +16,9 @@
 #include "drawing/DrawingGLES.h"
 #include "drawing/ResourceManager.h"
 #include "driver/DataFolder.h"
+#include "driver/FrameOutput.h"
 #include "driver/Timeline.h"
 #include "loader/UnloadDocument.h"
-#include "nodes/SceneTime.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "support/GLESTestContext.h"
@@ -97,16 +97,13 @@ TEST_F(GLESFallbackTest, ADemoFrameRendersIntoEightBitTargets) {
   EXPECT_EQ(TextureParameter(target->blurTextures[0]->handle, GL_TEXTURE_MIN_FILTER), GL_LINEAR);
   Texture* output = gResourceManager->CreateRenderTargetTexture(Width, Height, RGBA8, false);
   const uint32_t outputFramebuffer = gDrawing->CreateFramebuffer(0, output->handle, false, false);
-  target->SetOutputFramebuffer(outputFramebuffer);
+  FrameOutput frameOutput;
+  frameOutput.Use(std::move(target), outputFramebuffer);
   gDrawing->SetViewport(0, 0, Width, Height, 0, 1);
   Timeline timeline;
   ASSERT_TRUE(timeline.Build());
 
-  const float t = 30;
-  GetFrameEvent().Fire(t);
-  gDrawing->SetFramebuffer(outputFramebuffer);
-  gDrawing->Clear(true, true, 0);
-  timeline.RenderEntry(timeline.entries[timeline.Select(t)], t, target.get());
+  RenderFrame(timeline, frameOutput, 30);
   std::vector<uint8_t> pixels(size_t(Width * Height * 4));
   gDrawing->ReadPixels(outputFramebuffer, Width, Height, pixels.data());
   long sum = 0;
@@ -114,7 +111,7 @@ TEST_F(GLESFallbackTest, ADemoFrameRendersIntoEightBitTargets) {
   EXPECT_GT(double(sum) / double(Width * Height * 3), 8.0) << "the frame is (nearly) black";
 
   for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
-  target.reset();
+  frameOutput.Release();
   gDrawing->DestroyFramebuffer(outputFramebuffer);
   gResourceManager->DestroyTexture(output);
   ShutdownGraphics();

@@ -117,7 +117,7 @@ class RecordingAudio final : public AudioBackend {
 struct LoopFixture {
   LoopFixture() {
     timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
-    loop = std::make_unique<FrameLoop>(timeline, window, clock, audio, 7, FrameLoop::Output{nullptr, 0, 320, 180});
+    loop = std::make_unique<FrameLoop>(timeline, window, clock, audio, 7, output);
     loop->Start(0);
   }
   bool FrameAt(uint32_t milliseconds) {
@@ -133,6 +133,7 @@ struct LoopFixture {
   SteppedClock clock;
   ScriptedWindow window;
   RecordingAudio audio;
+  FrameOutput output{320, 180};  // nothing drawn
   std::unique_ptr<FrameLoop> loop;
 };
 
@@ -172,7 +173,8 @@ TEST(FrameLoop, WarmUpRendersEveryEntryBeforeTheTimeBaseAndNoneAfter) {
   RecordingAudio audio;
   RecordingDrawing drawing;
   gDrawing = &drawing;
-  FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+  FrameOutput output(320, 180);
+  FrameLoop loop(timeline, window, clock, audio, 7, output);
   FrameTimes frames;
   std::vector<size_t> progress;
   clock.step = 1500;  // a slow device: every clock reading is 1.5 s later
@@ -207,7 +209,8 @@ TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
   RecordingAudio audio;
   RecordingDrawing drawing;
   gDrawing = &drawing;
-  FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+  FrameOutput output(320, 180);
+  FrameLoop loop(timeline, window, clock, audio, 7, output);
   int checks = 0;
   EXPECT_FALSE(loop.WarmUp({}, [&] { return ++checks == 2; }));
   EXPECT_EQ(drawing.Count("Finish"), 1u);
@@ -287,7 +290,8 @@ TEST(FrameLoop, EscapeBehindQueuedEventsEndsTheNextFrame) {
   timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
   SteppedClock clock;
   RecordingAudio audio;
-  FrameLoop loop(timeline, *window, clock, audio, 7, {nullptr, 0, 320, 180});
+  FrameOutput output(320, 180);
+  FrameLoop loop(timeline, *window, clock, audio, 7, output);
   loop.Start(0);
   for (int i = 0; i < 50; ++i) {
     SDL_Event motion = {};
@@ -344,7 +348,8 @@ TEST(FrameLoop, MusicStartsAtThePositionOfTheDemoTimeOfItsFirstFrame) {
     SteppedClock clock;
     ScriptedWindow window;
     RecordingAudio audio;
-    FrameLoop loop(timeline, window, clock, audio, 7, {nullptr, 0, 320, 180});
+    FrameOutput output(320, 180);
+  FrameLoop loop(timeline, window, clock, audio, 7, output);
     const uint32_t origin = clock.now;
     loop.Start(test.start);
     for (uint32_t at : test.frames) {
@@ -730,22 +735,23 @@ TEST_F(TimelineLoading, LaterMainSceneWinsAndMissingDocumentsShowBlack) {
 
 // The shipped first scene on entry 0 of the loop's timeline, with the stubs
 // and post-processing of data/engine, over the drawing object already made.
+// Its render target draws into output, for the window.
 struct ShippedScene {
-  ShippedScene(Timeline& timeline, int width, int height) : entry(timeline.entries[0]) {
+  ShippedScene(Timeline& timeline, FrameOutput& output, int width, int height)
+      : entry(timeline.entries[0]), output(output) {
     AddStubsFromFolder(*gStubLibrary, L"data/engine/");
     gPostProcessor = new PostProcessor(*gStubLibrary);
-    target = std::make_unique<RenderTarget>(vec2{float(width), float(height)});
+    output.Use(std::make_unique<RenderTarget>(vec2{float(width), float(height)}), 0);
     LoadScene(entry, L"data/megtolt.grf");
   }
   ~ShippedScene() {
     UnloadDocument(entry.document);
-    target.reset();
+    output.Release();
     delete gPostProcessor;
     gPostProcessor = nullptr;
   }
-  FrameLoop::Output Output() const { return {target.get(), 0, int(target->GetSize().x), int(target->GetSize().y)}; }
   TimelineEntry& entry;
-  std::unique_ptr<RenderTarget> target;
+  FrameOutput& output;
 };
 
 class FrameLoopPassTimes : public RecordingGraphicsTest {};
@@ -757,9 +763,8 @@ TEST_F(FrameLoopPassTimes, OnlyWithStatsAndThenEveryPartOfEveryFrame) {
   for (bool measured : {false, true}) {
     SCOPED_TRACE(measured ? "with stats" : "without stats");
     LoopFixture f;
-    ShippedScene scene(f.timeline, 64, 48);
+    ShippedScene scene(f.timeline, f.output, 64, 48);
     ASSERT_NE(scene.entry.scene, nullptr);
-    f.loop->SetOutput(scene.Output());
     FrameStats stats(3);
     std::unique_ptr<PassTimer> timer;
     if (measured) {
@@ -877,12 +882,13 @@ class FrameLoopPassTimesOnGL : public GLGraphicsTest {};
 TEST_F(FrameLoopPassTimesOnGL, EveryPartOfEveryFrameComesBackWithoutWaiting) {
   Timeline timeline;
   timeline.BuildEmpty({1000.0f});  // however slow the frames, all show the scene
-  ShippedScene scene(timeline, 320, 180);
+  FrameOutput output;
+  ShippedScene scene(timeline, output, 320, 180);
   ASSERT_NE(scene.entry.scene, nullptr);
   ScriptedWindow window;
   RecordingAudio audio;
   ClockSDL clock;
-  FrameLoop loop(timeline, window, clock, audio, 7, scene.Output());
+  FrameLoop loop(timeline, window, clock, audio, 7, output);
   FrameStats stats(3);
   PassTimer timer(*gDrawing);
   ASSERT_TRUE(timer.Available());

@@ -95,12 +95,12 @@ class LiveReloadTest : public RecordingGraphicsTest {
     AddStubsFromFolder(*gStubLibrary, System::WidePath((folder + "engine/").c_str()).c_str());
     gPostProcessor = new PostProcessor(*gStubLibrary);
     ASSERT_TRUE(gPostProcessor->Prepare());
-    renderTarget = std::make_unique<RenderTarget>(vec2{64, 48});
+    frameOutput.Use(std::make_unique<RenderTarget>(vec2{64, 48}), 0);
   }
   void TearDown() override {
     for (TimelineEntry& entry : timeline.entries) UnloadDocument(entry.document);
     EXPECT_TRUE(tracker.Nodes().empty()) << "nodes left behind by reloading";
-    renderTarget.reset();
+    frameOutput.Release();
     RecordingGraphicsTest::TearDown();
     fs::remove_all(folder);
   }
@@ -115,7 +115,7 @@ class LiveReloadTest : public RecordingGraphicsTest {
       sources.documents.push_back(System::WidePath((folder + documents[i].first).c_str()));
       LoadScene(timeline.entries[i], sources.documents.back().c_str());
     }
-    reload = std::make_unique<LiveReload>(timeline, renderTarget.get(), sources);
+    reload = std::make_unique<LiveReload>(timeline, &frameOutput, sources);
   }
   void Write(const std::string& name, const std::string& text) {
     std::ofstream(folder + name, std::ios::binary | std::ios::trunc) << text;
@@ -123,7 +123,7 @@ class LiveReloadTest : public RecordingGraphicsTest {
   bool Changed(const std::string& name, float t) { return reload->FileChanged(folder + name, t); }
 
   NodeTracker tracker;
-  std::unique_ptr<RenderTarget> renderTarget;
+  FrameOutput frameOutput;
   Timeline timeline;
   std::unique_ptr<LiveReload> reload;
   LiveSources sources;
@@ -182,7 +182,7 @@ TEST_P(LiveReloadRefusal, KeepsThePreviousVersionAndTheErrorUntilAGoodVersionLoa
 
   // The previous version still draws.
   drawing->calls.clear();
-  timeline.RenderEntry(timeline.entries[0], 3, renderTarget.get());
+  RenderFrame(timeline, frameOutput, 3);
   EXPECT_EQ(TriangleDraws(), 1u);
 
   Write("a.grf", SceneText(3));
@@ -213,7 +213,7 @@ TEST_F(LiveReloadTest, AStubThatDoesNotCompileKeepsThePostProcessingUntilItDoes)
   EXPECT_EQ(gStubLibrary, library);
   EXPECT_EQ(drawing->liveObjects, objectsBefore);
   drawing->calls.clear();
-  timeline.RenderEntry(timeline.entries[0], 1, renderTarget.get());
+  RenderFrame(timeline, frameOutput, 1);
   EXPECT_EQ(drawing->Count("BlitFramebuffer"), 1u) << "post-processing still runs";
 
   EXPECT_TRUE(Changed("engine/postproc-gaussianblur-blend.shader", 1));
@@ -246,7 +246,7 @@ TEST_F(LiveReloadTest, ThePlayerReloadsWhatTheWatchReportsAndBarsTheTopWhileAVer
   FileWatch watch;
   std::string error;
   for (const std::string& watched : SourceFolders(sources)) ASSERT_TRUE(watch.AddFolder(watched, error)) << error;
-  PlayerHooks hooks(timeline, renderTarget.get(), clock, &watch, sources, {0, 64, 48});
+  PlayerHooks hooks(timeline, frameOutput, clock, &watch, sources);
   auto bars = [&] {
     drawing->calls.clear();
     hooks.AfterDraw(1);
@@ -290,7 +290,7 @@ TEST_F(LiveReloadTest, ThePlayerReloadsWhatTheWatchReportsAndBarsTheTopWhileAVer
   EXPECT_EQ(ScaleOf(timeline.entries[0]), 3.0f);
 
   // Without a watch nothing is reloaded, even with r.
-  PlayerHooks plain(timeline, renderTarget.get(), clock, nullptr, sources, {0, 64, 48});
+  PlayerHooks plain(timeline, frameOutput, clock, nullptr, sources);
   playing = timeline.entries[0].document;
   plain.KeyPressed({Key::R, false}, 1);
   plain.BeforeDraw(1);
@@ -302,7 +302,9 @@ TEST_F(LiveReloadTest, F12WritesTheFrameAsTheNextFreeNumberedShot) {
   fs::current_path(folder);
   std::ofstream("shot-0001.png") << "someone else's";
   SteppedClock clock;
-  PlayerHooks hooks(timeline, nullptr, clock, nullptr, sources, {7, 32, 18});
+  FrameOutput shown(32, 18);  // no render target, framebuffer 7
+  shown.Use(nullptr, 7);
+  PlayerHooks hooks(timeline, shown, clock, nullptr, sources);
   for (const char* expected : {"shot-0002.png", "shot-0003.png"}) {
     drawing->calls.clear();
     hooks.KeyPressed({Key::F12, false}, 1);

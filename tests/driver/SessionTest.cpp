@@ -14,7 +14,7 @@ namespace {
 
 std::vector<uint8_t> FrameAt(Session& session, float t) {
   session.RenderFrame(t);
-  std::vector<uint8_t> pixels(size_t(session.width) * size_t(session.height) * 4);
+  std::vector<uint8_t> pixels(size_t(session.output.Width()) * size_t(session.output.Height()) * 4);
   session.ReadPixels(pixels.data());
   return pixels;
 }
