@@ -14,7 +14,7 @@
 #include "base/Logger.h"
 #include "drawing/DrawingOpenGL.h"
 #include "drawing/ResourceManager.h"
-#include "driver/Timeline.h"
+#include "driver/DemoContent.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
 #include "render/RenderTarget.h"

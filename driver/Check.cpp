@@ -11,7 +11,9 @@
 #include "base/Logger.h"
 #include "base/PrintableText.h"
 #include "base/System.h"
+#include "driver/BuildReport.h"
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
 #include "driver/Modes.h"
 #include "driver/Session.h"
 #include "drawing/VertexBuffer.h"
@@ -125,7 +127,7 @@ int RunCheck(const Options& options) {
 
   // Documents one by one, so each one's errors can be told apart.
   std::map<std::type_index, std::string> classNames = ClassNames();
-  for (const TimelineDocument& document : TimelineDocuments) {
+  for (const DemoDocument& document : DemoDocuments()) {
     TimelineEntry entry;
     if (!LoadScene(entry, DataPath(document.file).c_str(), quit)) return ExitCodeAfterQuitSignal(1);
     std::vector<std::string> documentErrors = errors.Take();
@@ -140,12 +142,12 @@ int RunCheck(const Options& options) {
     for (Node* graph : entry.document->graphs.GetNodes())
       for (Node* node : static_cast<Graph*>(graph)->nodes.GetNodes()) nodes.insert(node);
     std::map<std::string, int> counts;
-    int ready = 0, failed = 0;
     for (Node* node : nodes) {
       auto name = classNames.find(std::type_index(typeid(*node)));
       ++counts[name == classNames.end() ? "?" : name->second];
-      if (auto* pass = dynamic_cast<Pass*>(node)) (pass->IsReady() ? ready : failed)++;
     }
+    const DocumentBuild build = JudgeDocument(*entry.document);
+    const int ready = build.ready, failed = int(build.failed.size());
     std::printf("%s: loaded, %zu nodes (", path.c_str(), nodes.size());
     const char* separator = "";
     for (const auto& [name, count] : counts) {

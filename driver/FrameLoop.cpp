@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
 #include "driver/KeyTable.h"
 #include "drawing/DrawingAPI.h"
 #include "render/Drawable.h"

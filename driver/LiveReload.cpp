@@ -9,7 +9,10 @@
 #include "base/InputFile.h"
 #include "base/Logger.h"
 #include "base/System.h"
+#include "driver/BuildReport.h"
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
+#include "driver/PostProcessing.h"
 #include "loader/UnloadDocument.h"
 #include "render/Pass.h"
 #include "render/PostProcessor.h"
@@ -17,7 +20,7 @@
 
 LiveSources DemoSources() {
   LiveSources sources;
-  for (const TimelineDocument& document : TimelineDocuments) sources.documents.push_back(DataPath(document.file));
+  for (const DemoDocument& document : DemoDocuments()) sources.documents.push_back(DataPath(document.file));
   sources.stubFolder = DataPath(StubFolder);
   return sources;
 }
@@ -87,10 +90,7 @@ bool LiveReload::ReloadDocument(size_t index, float t) {
   fresh.start = entry.start;
   LoadScene(fresh, sources.documents[index].c_str());  // builds every pass of the main graph
 
-  int failedPasses = 0;
-  if (fresh.document && !fresh.document->graphs.GetNodes().empty())
-    for (Node* node : fresh.document->graphs.GetNodeAt(0)->nodes.GetNodes())
-      if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady()) ++failedPasses;
+  const int failedPasses = fresh.document ? int(JudgeDocument(*fresh.document).failed.size()) : 0;
   if (!fresh.document || !fresh.scene || failedPasses) {
     if (!fresh.document)
       Log(Error, LOG_LOCATION("LiveReload::ReloadDocument"), "%s: NOT LOADED; the previous version goes on",
@@ -118,24 +118,17 @@ bool LiveReload::ReloadDocument(size_t index, float t) {
 
 bool LiveReload::ReloadStubs(float t) {
   const std::string folder = System::NarrowPath(sources.stubFolder.c_str());
-  // Declared in this order so that a refused post-processor goes before the
-  // library its passes link.
-  auto library = std::make_unique<StubLibrary>();
-  AddStubsFromFolder(*library, sources.stubFolder.c_str());
-  auto postProcessor = std::make_unique<PostProcessor>(*library);
-  if (!postProcessor->Prepare()) {
+  StubSet fresh = ReadStubs(sources.stubFolder.c_str());
+  if (!fresh.postProcessor->Prepare()) {
     Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"),
         "%s: post-processing: FAILED; the previous stubs go on", folder.c_str());
-    if (const std::string failing = FailingPostProcessingStubs(postProcessor.get(), library.get()); !failing.empty())
+    if (const std::string failing = FailingPostProcessingStubs(fresh.postProcessor.get(), fresh.library.get());
+        !failing.empty())
       Log(Error, LOG_LOCATION("LiveReload::ReloadStubs"), "%s does not build", failing.c_str());
     stubsFailed = true;
     return false;
   }
-  // Tear-down order: the post-processor links the library's stubs.
-  delete gPostProcessor;
-  delete gStubLibrary;
-  gPostProcessor = postProcessor.release();
-  gStubLibrary = library.release();
+  UseStubs(std::move(fresh));
   stubsFailed = false;
   Log(Info, LOG_LOCATION("LiveReload::ReloadStubs"), "%s: stubs reloaded", folder.c_str());
   if (!timeline.entries.empty()) WarmUp(timeline.Select(t), t);

@@ -18,8 +18,10 @@
 #include <vector>
 
 #include "base/System.h"
+#include "driver/BuildReport.h"
 #include "driver/CaptureProgress.h"
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
 #include "driver/Modes.h"
 #include "driver/Session.h"
 #include "platform/Mp3Decoder.h"
@@ -55,16 +57,14 @@ std::string WhatDidNotBuild(const Session& session, size_t first, size_t last) {
   }
   for (size_t i = first; i <= last && i < session.timeline.entries.size(); ++i) {
     const TimelineEntry& entry = session.timeline.entries[i];
-    const std::string path = System::NarrowPath(DataPath(TimelineDocuments[i].file).c_str());
+    const std::string path = System::NarrowPath(DataPath(DemoDocuments()[i].file).c_str());
     if (!entry.document) {
       problems.push_back(path + (access(path.c_str(), F_OK) == 0 ? " did not load" : " is missing"));
       continue;
     }
     if (!entry.scene) problems.push_back(path + " has no MainScene");
-    if (entry.document->graphs.GetNodes().empty()) continue;
-    for (Node* node : entry.document->graphs.GetNodeAt(0)->nodes.GetNodes())
-      if (auto* pass = dynamic_cast<Pass*>(node); pass && !pass->IsReady())
-        problems.push_back("pass '" + pass->GetName() + "' of " + path + " does not build");
+    for (const Pass* pass : JudgeDocument(*entry.document).failed)
+      problems.push_back("pass '" + pass->GetName() + "' of " + path + " does not build");
   }
   std::string text;
   for (const std::string& problem : problems) text += (text.empty() ? "" : "; ") + problem;

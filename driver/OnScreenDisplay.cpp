@@ -5,14 +5,9 @@
 #include <cstdio>
 #include <iterator>
 
-#include "base/System.h"
-#include "driver/Timeline.h"
+#include "driver/DemoContent.h"
 
 OnScreenDisplay::OnScreenDisplay(std::unique_ptr<TextOverlay> overlay, bool desktop) : overlay(std::move(overlay)) {
-  for (const TimelineDocument& document : TimelineDocuments) {
-    std::string name = System::NarrowPath(document.file);
-    sceneNames.push_back(name.substr(0, name.rfind('.')));
-  }
   keyLines = KeyListLines(desktop);
 }
 
@@ -34,7 +29,7 @@ float OnScreenDisplay::MessageOpacity(uint32_t now) const {
 }
 
 void OnScreenDisplay::Describe(char* text, size_t capacity, float t, size_t entry, float total) const {
-  const char* scene = entry < sceneNames.size() ? sceneNames[entry].c_str() : "-";
+  const char* scene = entry < DemoDocuments().size() ? DemoDocuments()[entry].scene.c_str() : "-";
   std::snprintf(text, capacity, "%.1f / %.1f s  %s", double(t), double(total), scene);
 }
 

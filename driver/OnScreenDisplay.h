@@ -51,7 +51,6 @@ class OnScreenDisplay {
 
  private:
   std::unique_ptr<TextOverlay> overlay;
-  std::vector<std::string> sceneNames;  // per timeline entry
   std::vector<KeyListLine> keyLines;
   char message[256] = "";
   uint32_t messageShownAt = 0;

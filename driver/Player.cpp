@@ -4,10 +4,10 @@
 #include <string>
 
 #include "base/Logger.h"
-#include "base/System.h"
 #include "drawing/DrawingAPI.h"
 #include "driver/AudioCallLog.h"
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
 #include "driver/DemoVersion.h"
 #include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
@@ -246,7 +246,7 @@ int RunPlayer(const Options& options) {
     loop.Start(options.from > options.start ? options.from : options.start);
     loop.Run();
     std::vector<std::string> names;
-    for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
+    for (const DemoDocument& document : DemoDocuments()) names.push_back(document.name);
     if (options.stats) stats->Print(stdout, names, session.output.Width(), session.output.Height());
     if (!options.statsPlot.empty()) {
       std::vector<PlotCut> cuts;

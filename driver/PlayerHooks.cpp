@@ -7,18 +7,14 @@
 #include <cwchar>
 
 #include "base/Logger.h"
-#include "base/System.h"
 #include "drawing/DrawingAPI.h"
+#include "driver/DemoContent.h"
 #include "platform/PngWriter.h"
 
 PlayerHooks::PlayerHooks(Timeline& timeline, const FrameOutput& output, Clock& clock, FileWatch* watch,
                          LiveSources sources)
     : timeline(timeline), clock(clock), watch(watch), output(output) {
   if (watch) reload = std::make_unique<LiveReload>(timeline, &output, std::move(sources));
-  for (const TimelineDocument& document : TimelineDocuments) {
-    std::string name = System::NarrowPath(document.file);
-    sceneNames.push_back(name.substr(0, name.rfind('.')));
-  }
 }
 
 namespace {
@@ -71,7 +67,7 @@ int PlayerHooks::BarHeight(int height) { return height / 120 > 3 ? height / 120 
 void PlayerHooks::AfterDraw(float t) {
   if (titleWindow) {
     const size_t entry = timeline.entries.empty() ? 0 : timeline.Select(t);
-    const char* scene = entry < sceneNames.size() ? sceneNames[entry].c_str() : nullptr;
+    const char* scene = entry < DemoDocuments().size() ? DemoDocuments()[entry].scene.c_str() : nullptr;
     if (title.FrameShown(clock.Milliseconds() / 1000.0, t, scene, titleWindow->IsFullscreen()))
       titleWindow->SetTitle(title.Text());
   }

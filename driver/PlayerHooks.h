@@ -63,5 +63,4 @@ class PlayerHooks final : public FrameHooks {
   bool reloadAll = false, shot = false;
   int nextShot = 1;
   WindowTitle title;
-  std::vector<std::string> sceneNames;  // per timeline entry: its document's name
 };

@@ -4,6 +4,9 @@
 
 #include "base/Logger.h"
 #include "drawing/DrawingAPI.h"
+#include "driver/BuildReport.h"
+#include "driver/DemoContent.h"
+#include "driver/PostProcessing.h"
 #include "loader/UnloadDocument.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
@@ -13,7 +16,7 @@ namespace {
 
 // The loading bar's steps: stubs, post-processing, each document, then the
 // warm-up frame of each entry.
-const float LoadingSteps = 2.0f + 2.0f * float(std::size(TimelineDocuments));
+float LoadingSteps() { return 2.0f + 2.0f * float(DemoDocuments().size()); }
 
 }  // namespace
 
@@ -43,8 +46,8 @@ void Session::DrawLoadingBar(float fraction) {
 }
 
 void Session::ShowWarmUpProgress(size_t done, size_t total) {
-  const float documents = float(std::size(TimelineDocuments));
-  DrawLoadingBar((2.0f + documents * (1.0f + float(done) / float(total ? total : 1))) / LoadingSteps);
+  const float documents = float(DemoDocuments().size());
+  DrawLoadingBar((2.0f + documents * (1.0f + float(done) / float(total ? total : 1))) / LoadingSteps());
 }
 
 bool Session::ViewerQuit() {
@@ -62,10 +65,10 @@ void Session::StartGraphics() {
 }
 
 bool Session::LoadDone(bool loadTimeline) const {
-  return loadSteps >= 2 + (loadTimeline ? std::size(TimelineDocuments) : 0);
+  return loadSteps >= 2 + (loadTimeline ? DemoDocuments().size() : 0);
 }
 
-void Session::ShowLoadProgress() { DrawLoadingBar(loadSteps == 0 ? 0.05f : float(loadSteps) / LoadingSteps); }
+void Session::ShowLoadProgress() { DrawLoadingBar(loadSteps == 0 ? 0.05f : float(loadSteps) / LoadingSteps()); }
 
 bool Session::LoadNext(const LoadStop& stop) {
   const size_t step = loadSteps++;

@@ -4,11 +4,10 @@
 #include <vector>
 
 #include "base/Logger.h"
-#include "base/System.h"
 #include "driver/DataFolder.h"
 #include "driver/DemoVersion.h"
 #include "driver/Modes.h"
-#include "driver/Timeline.h"
+#include "driver/DemoContent.h"
 #include "platform/ExecutableFolder.h"
 
 namespace {
@@ -17,7 +16,7 @@ namespace {
 // user where it looked.
 bool SetUpDataFolder(const Options& options) {
   std::vector<std::string> documents;
-  for (const TimelineDocument& document : TimelineDocuments) documents.push_back(System::NarrowPath(document.file));
+  for (const DemoDocument& document : DemoDocuments()) documents.push_back(document.name);
   std::string folder, error;
   std::vector<std::string> missing;
   if (!ChooseDataFolder(DataFolderCandidates(options.dataFolder, ExecutableFolder()), documents, folder, missing,

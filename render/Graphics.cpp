@@ -23,11 +23,15 @@ bool InitGraphics(DrawingAPI* drawing) {
   return true;
 }
 
-void ShutdownGraphics() {
+void ReplaceStubs(std::unique_ptr<StubLibrary> library, std::unique_ptr<PostProcessor> postProcessor) {
   delete gPostProcessor;
-  gPostProcessor = nullptr;
   delete gStubLibrary;
-  gStubLibrary = nullptr;
+  gPostProcessor = postProcessor.release();
+  gStubLibrary = library.release();
+}
+
+void ShutdownGraphics() {
+  ReplaceStubs(nullptr, nullptr);
   delete gResourceManager;
   gResourceManager = nullptr;
   delete gDrawing;

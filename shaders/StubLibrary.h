@@ -1,6 +1,6 @@
 // The stubs read from the stub folder at start-up, by file name without
-// extension. Engine code (post-processing) fetches its stub nodes here;
-// stubs of documents are not in the library.
+// extension (AddStubsFromFolder). Engine code (post-processing) fetches its
+// stub nodes here; stubs of documents are not in the library.
 //
 // Ownership: graphics start-up creates gStubLibrary and tear-down deletes it;
 // the library owns its stub nodes and destroys them in name order.
@@ -28,4 +28,9 @@ class StubLibrary {
   std::map<std::string, std::unique_ptr<StubNode>> stubs;
 };
 
-extern StubLibrary* gStubLibrary;  // nullptr until graphics start-up
+extern StubLibrary* gStubLibrary;
+
+// Reads every "*.shader" of folder (given with its trailing "/") into
+// library, named by file name without folder and extension. A file that
+// cannot be read or is no stub is left out with a line naming it.
+void AddStubsFromFolder(StubLibrary& library, const wchar_t* folder);  // nullptr until graphics start-up

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "base/Logger.h"
-#include "base/System.h"
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
 #include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
 #include "driver/FrameStats.h"
@@ -46,12 +46,7 @@ const char* const PackedDataFolder = "/data/";
 
 class WebPlayer {
  public:
-  explicit WebPlayer(const PageParameters& parameters) : parameters(parameters) {
-    for (const TimelineDocument& document : TimelineDocuments) {
-      const std::string name = System::NarrowPath(document.file);
-      sceneNames.push_back(name.substr(0, name.rfind('.')));
-    }
-  }
+  explicit WebPlayer(const PageParameters& parameters) : parameters(parameters) {}
 
   // Opens the canvas and starts graphics; false after telling the viewer.
   bool Open(int width, int height) {
@@ -80,9 +75,9 @@ class WebPlayer {
     if (audio.Init(1, MusicRate)) music = audio.CreateStreamFromFile(DataPath(MusicFile).c_str());
     else Log(Error, LOG_LOCATION("WebPlayer::StartPlaying"), "This browser offers no Web Audio: the demo plays silently");
     float start = 0;
-    for (size_t i = 0; i < std::size(TimelineDocuments); ++i) {
-      ShowPageScene(start, sceneNames[i]);
-      start += TimelineDocuments[i].duration;
+    for (const DemoDocument& document : DemoDocuments()) {
+      ShowPageScene(start, document.scene);
+      start += document.duration;
     }
     ShowPageLength(DemoLength());
     session.ShowLoadProgress();
@@ -192,7 +187,8 @@ class WebPlayer {
     FitToPage(false);
     if (loop->Frame()) {
       ShowPageFrame(loop->lastTime, loop->paused);
-      const char* scene = loop->lastEntry < sceneNames.size() ? sceneNames[loop->lastEntry].c_str() : nullptr;
+      const char* scene =
+          loop->lastEntry < DemoDocuments().size() ? DemoDocuments()[loop->lastEntry].scene.c_str() : nullptr;
       if (title.FrameShown(clock.Milliseconds() / 1000.0, loop->lastTime, scene, false))
         canvas->SetTitle(title.Text());
       return true;
@@ -234,7 +230,7 @@ class WebPlayer {
   void Finish() {
     loop->SetPaused(true);
     std::vector<std::string> names;
-    for (const TimelineDocument& document : TimelineDocuments) names.push_back(System::NarrowPath(document.file));
+    for (const DemoDocument& document : DemoDocuments()) names.push_back(document.name);
     stats->Print(stdout, names, session.output.Width(), session.output.Height());
     std::fflush(stdout);
     canvas->SetTitle("demoplayer");
@@ -252,7 +248,6 @@ class WebPlayer {
   std::unique_ptr<FrameLoop> loop;
   std::unique_ptr<FrameStats> stats;
   WindowTitle title;
-  std::vector<std::string> sceneNames;  // per timeline entry: its document's name
   Stage stage = Stage::Loading;
   size_t warmedUp = 0;
   long maxPixels = 0;  // the device's limit (0: none found)

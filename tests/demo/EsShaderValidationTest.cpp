@@ -13,6 +13,8 @@
 #include <string>
 
 #include "driver/DataFolder.h"
+#include "driver/DemoContent.h"
+#include "driver/PostProcessing.h"
 #include "driver/Timeline.h"
 #include "graph/Graph.h"
 #include "loader/UnloadDocument.h"
@@ -91,10 +93,9 @@ TEST_F(EsShaderValidationTest, EveryShippedPassIsAcceptedAsEs300) {
   for (auto [pass, name] : postProcessing) ExpectValid(*pass, std::string("post-processing pass ") + name);
 
   ASSERT_TRUE(timeline.Build());
-  ASSERT_EQ(timeline.entries.size(), std::size(TimelineDocuments));
+  ASSERT_EQ(timeline.entries.size(), DemoDocuments().size());
   for (size_t i = 0; i < timeline.entries.size(); ++i) {
-    std::string document;
-    for (const wchar_t* c = TimelineDocuments[i].file; *c; ++c) document.push_back(char(*c));
+    const std::string document = DemoDocuments()[i].name;
     Document* loaded = timeline.entries[i].document;
     ASSERT_NE(loaded, nullptr) << document;
     int passes = 0;

@@ -9,6 +9,7 @@
 #include "driver/FrameOutput.h"
 #include "driver/FrameStats.h"
 #include "driver/OnScreenDisplay.h"
+#include "driver/PostProcessing.h"
 #include "driver/Timeline.h"
 #include "drawing/DrawingAPI.h"
 #include "drawing/ResourceManager.h"

@@ -19,6 +19,7 @@
 #include "drawing/ResourceManager.h"
 #include "driver/DataFolder.h"
 #include "driver/FrameOutput.h"
+#include "driver/PostProcessing.h"
 #include "driver/Timeline.h"
 #include "loader/UnloadDocument.h"
 #include "render/Graphics.h"

@@ -9,6 +9,7 @@
 #include <SDL2/SDL.h>
 
 #include "driver/FrameLoop.h"
+#include "driver/PostProcessing.h"
 #include "driver/KeyTable.h"
 #include "loader/UnloadDocument.h"
 #include "platform/Clock.h"

@@ -8,10 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "driver/Timeline.h"
+#include "driver/DemoContent.h"
 #include "drawing/Texture.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
+#include "render/RenderTarget.h"
 #include "shaders/StubLibrary.h"
 #include "support/LogCapture.h"
 #include "support/RecordingGraphics.h"

@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "driver/Timeline.h"
 #include "drawing/ResourceManager.h"
 #include "render/Graphics.h"
 #include "render/PostProcessor.h"
+#include "render/RenderTarget.h"
 #include "render/SceneNode.h"
 #include "shaders/StubLibrary.h"
 #include "support/RecordingGraphics.h"
