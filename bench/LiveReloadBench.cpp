@@ -29,9 +29,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/LiveReload.h"
+#include "driver/desktop/LiveReload.h"
 #include "driver/Session.h"
-#include "platform/FileWatch.h"
+#include "platform/desktop/FileWatch.h"
 
 namespace {
 

@@ -24,7 +24,7 @@
 #include "driver/FrameStats.h"
 #include "driver/OnScreenDisplay.h"
 #include "driver/Timeline.h"
-#include "platform/Audio.h"
+#include "platform/AudioBackend.h"
 #include "platform/Clock.h"
 #include "platform/DisplayWindow.h"
 

@@ -1,6 +1,5 @@
 #include "driver/Options.h"
 #include "driver/KeyTable.h"
-#include "driver/Modes.h"
 
 #include <getopt.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "platform/Audio.h"
+#include "platform/AudioBackend.h"
 
 uint64_t SecondsToStereo16Bytes(double seconds, int rate) {
   if (!(seconds >= 0.0) || rate <= 0) return AudioBackend::InvalidPosition;

@@ -1,6 +1,7 @@
 // The demo's millisecond clock. Times are 32-bit unsigned milliseconds that
 // wrap after about 49.7 days; differences are taken in unsigned arithmetic so
-// a wrap between the time base and now does not matter.
+// a wrap between the time base and now does not matter. The desktop's clock
+// is ClockSDL (desktop/ClockSDL.h), the page's BrowserClock (web/).
 #pragma once
 
 #include <cstdint>
@@ -11,14 +12,6 @@ class Clock {
   virtual uint32_t Milliseconds() = 0;
   // A finer reading of the same clock for measuring frames; any origin.
   virtual uint64_t Microseconds() { return uint64_t{Milliseconds()} * 1000; }
-};
-
-// SDL_GetTicks, truncated to 32 bits; microseconds from the performance
-// counter.
-class ClockSDL final : public Clock {
- public:
-  uint32_t Milliseconds() override;
-  uint64_t Microseconds() override;
 };
 
 // The time base that makes `now` read as startSeconds of demo time: now minus

@@ -75,18 +75,10 @@ struct WindowOptions {
   bool vsync = true;  // adaptive where the driver offers it
   int display = 0;    // the monitor for fullscreen, counted from 0
   // No visible window: SDL's "offscreen" video driver (EGL), which needs no
-  // display server. A visible window needs DisplayAvailable(), and fails when
+  // display server. A visible window needs DisplayAvailable() (DisplayWindowSDL.h), and fails when
   // SDL could open only its off-screen driver unless SDL_VIDEODRIVER named it.
   bool offscreen = false;
 };
-
-// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY names a display
-// server, or SDL_VIDEODRIVER names the video driver to use (none of them empty).
-bool DisplayAvailable();
-
-// The size of the desktop on a display less its task bars and docks; false
-// when SDL's video cannot start or the display is not there.
-bool UsableDesktopSize(int display, int& width, int& height);
 
 // The window-system events the frame loop cares about, as plain state so the
 // rules can be tested without a window.
@@ -98,10 +90,6 @@ struct WindowInputState {
   KeyPress keys[16] = {};
   int keyCount = 0;
 };
-
-// The player's key (besides Escape) for a browser's KeyboardEvent.key value;
-// false for any other.
-bool KeyFromDomKey(const char* domKey, Key& key);
 
 // Takes the oldest queued key press; false when there is none.
 bool TakeKeyPress(WindowInputState& state, KeyPress& press);

@@ -1,7 +1,6 @@
 // The window rules that need no window system, shared by every window.
 #include "platform/DisplayWindow.h"
 
-#include <cstring>
 
 bool TakeKeyPress(WindowInputState& state, KeyPress& press) {
   if (state.keyCount == 0) return false;
@@ -15,22 +14,4 @@ bool TakeEscapeState(WindowInputState& state, bool escapeDownNow) {
   const bool result = escapeDownNow || state.escapePressed;
   state.escapePressed = false;
   return result;
-}
-
-bool KeyFromDomKey(const char* domKey, Key& key) {
-  static const struct {
-    const char* name;
-    Key key;
-  } Keys[] = {
-      {" ", Key::Space},   {"ArrowLeft", Key::Left}, {"ArrowRight", Key::Right}, {"PageUp", Key::PageUp},
-      {"PageDown", Key::PageDown}, {"Home", Key::Home}, {"q", Key::Q}, {"Q", Key::Q}, {"f", Key::F}, {"F", Key::F},
-      {"p", Key::P},       {"P", Key::P},           {"o", Key::O},             {"O", Key::O},
-      {"?", Key::Question}, {"F1", Key::F1},
-  };
-  for (const auto& entry : Keys)
-    if (std::strcmp(domKey, entry.name) == 0) {
-      key = entry.key;
-      return true;
-    }
-  return false;
 }

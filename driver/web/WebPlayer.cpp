@@ -29,7 +29,7 @@
 #include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
 #include "driver/FrameStats.h"
-#include "driver/PageParameters.h"
+#include "driver/web/PageParameters.h"
 #include "driver/Session.h"
 #include "driver/SizeLadder.h"
 #include "driver/Timeline.h"

@@ -1,4 +1,5 @@
 #include "platform/web/CanvasWindow.h"
+#include "platform/web/DomKey.h"
 
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>

@@ -19,7 +19,7 @@
 // context and releases every stream.
 #pragma once
 
-#include "platform/Audio.h"
+#include "platform/AudioBackend.h"
 
 class AudioBackendWeb final : public AudioBackend {
  public:

@@ -16,7 +16,7 @@
 
 #include "base/InputFile.h"
 #include "base/System.h"
-#include "platform/StagedFile.h"
+#include "platform/desktop/StagedFile.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // A capture's progress: a bar on a terminal, a line per tenth elsewhere, and
 // no estimate of the time left until frames after the slow first one were timed.
-#include "driver/CaptureProgress.h"
+#include "driver/desktop/CaptureProgress.h"
 
 #include <gtest/gtest.h>
 

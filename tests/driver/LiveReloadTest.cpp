@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "base/System.h"
-#include "driver/LiveReload.h"
-#include "driver/PlayerHooks.h"
+#include "driver/desktop/LiveReload.h"
+#include "driver/desktop/PlayerHooks.h"
 #include "loader/UnloadDocument.h"
 #include "nodes/SceneTime.h"
 #include "render/Graphics.h"

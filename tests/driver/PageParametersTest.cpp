@@ -1,6 +1,6 @@
 // The web page's URL parameters: what each sets, and the one message a bad
 // query gets (the page shows it and logs it to the console).
-#include "driver/PageParameters.h"
+#include "driver/web/PageParameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The render size remembered per device between runs: where the file lives,
 // what counts as damaged (ignored whole), how a new choice is merged in, and
 // writing it where something else is in the way.
-#include "driver/RenderSizeCache.h"
+#include "driver/desktop/RenderSizeCache.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Mp3Decoder.h"
+#include "platform/desktop/Mp3Decoder.h"
 #include "support/ChildProcess.h"
 #include "support/PngImage.h"
 

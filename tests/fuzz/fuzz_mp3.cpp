@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/Mp3Decoder.h"
+#include "platform/desktop/Mp3Decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // One choice is just past the cap, so the refusal path runs too, cheaply.

@@ -15,8 +15,9 @@
 #include <SDL2/SDL.h>
 #include <malloc.h>
 
-#include "platform/Audio.h"
-#include "platform/Mp3Decoder.h"
+#include "platform/AudioBackend.h"
+#include "platform/desktop/AudioBackendSDL.h"
+#include "platform/desktop/Mp3Decoder.h"
 #include "support/LogCapture.h"
 
 namespace fs = std::filesystem;

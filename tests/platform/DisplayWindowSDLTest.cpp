@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "drawing/DrawingOpenGL.h"
-#include "platform/Clock.h"
-#include "platform/DisplayWindowSDL.h"
-#include "platform/Signals.h"
+#include "platform/desktop/ClockSDL.h"
+#include "platform/desktop/DisplayWindowSDL.h"
+#include "platform/desktop/Signals.h"
 
 namespace {
 

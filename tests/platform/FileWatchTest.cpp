@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileWatch.h"
+#include "platform/desktop/FileWatch.h"
 
 namespace fs = std::filesystem;
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PngWriter.h"
+#include "platform/desktop/PngWriter.h"
 #include "support/LogCapture.h"
 #include "support/PngImage.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/ProcessMemory.h"
+#include "platform/desktop/ProcessMemory.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/ExecutableFolder.h"
+#include "platform/desktop/ExecutableFolder.h"
 
 #include <SDL2/SDL.h>
 

@@ -1,4 +1,4 @@
-#include "platform/Signals.h"
+#include "platform/desktop/Signals.h"
 
 #include <csignal>
 #include <initializer_list>

@@ -19,11 +19,11 @@
 
 #include "driver/FrameHooks.h"
 #include "driver/FrameOutput.h"
-#include "driver/LiveReload.h"
+#include "driver/desktop/LiveReload.h"
 #include "driver/OnScreenDisplay.h"
 #include "driver/WindowTitle.h"
 #include "platform/Clock.h"
-#include "platform/FileWatch.h"
+#include "platform/desktop/FileWatch.h"
 
 class PlayerHooks final : public FrameHooks {
  public:

@@ -1,4 +1,4 @@
-#include "driver/AudioCallLog.h"
+#include "driver/desktop/AudioCallLog.h"
 
 AudioCallLog::AudioCallLog(std::unique_ptr<AudioBackend> backend, const char* path)
     : backend(std::move(backend)), file(std::fopen(path, "w")) {}

@@ -1,4 +1,4 @@
-#include "platform/FileWatch.h"
+#include "platform/desktop/FileWatch.h"
 
 #include <sys/inotify.h>
 #include <unistd.h>

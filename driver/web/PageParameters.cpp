@@ -1,4 +1,4 @@
-#include "driver/PageParameters.h"
+#include "driver/web/PageParameters.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "platform/ProcessMemory.h"
+#include "platform/desktop/ProcessMemory.h"
 
 #include <cstdlib>  // before the check below: __GLIBC__ comes with the C library's headers
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/Audio.h"
+#include "platform/AudioBackend.h"
 
 class AudioCallLog final : public AudioBackend {
  public:

@@ -1,4 +1,4 @@
-#include "platform/DisplayWindowSDL.h"
+#include "platform/desktop/DisplayWindowSDL.h"
 
 #include <SDL2/SDL.h>
 
@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "base/Logger.h"
-#include "platform/Signals.h"
+#include "platform/desktop/Signals.h"
 
 void ApplyWindowEvent(WindowInputState& state, const SDL_Event& event) {
   switch (event.type) {

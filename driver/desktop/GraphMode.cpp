@@ -14,12 +14,12 @@
 #include <unordered_map>
 
 #include "base/Logger.h"
-#include "driver/Modes.h"
+#include "driver/desktop/Modes.h"
 #include "driver/Session.h"
 #include "loader/GraphDot.h"
 #include "loader/JSONDeserializer.h"
 #include "loader/UnloadDocument.h"
-#include "platform/StagedFile.h"
+#include "platform/desktop/StagedFile.h"
 #include "render/Pass.h"
 
 namespace {

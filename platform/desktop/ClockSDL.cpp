@@ -1,6 +1,6 @@
 #include <SDL2/SDL_timer.h>
 
-#include "platform/Clock.h"
+#include "platform/desktop/ClockSDL.h"
 
 uint32_t ClockSDL::Milliseconds() { return static_cast<uint32_t>(SDL_GetTicks()); }
 

@@ -15,6 +15,15 @@
 struct SDL_Window;
 union SDL_Event;
 
+// Whether a window can be shown: DISPLAY or WAYLAND_DISPLAY names a display
+// server, or SDL_VIDEODRIVER names the video driver to use (none of them empty).
+bool DisplayAvailable();
+
+// The size of the desktop on a display less its task bars and docks; false
+// when SDL's video cannot start or the display is not there.
+bool UsableDesktopSize(int display, int& width, int& height);
+
+
 // Applies one event to the state: SDL_QUIT or a window close sets quit, a
 // size change sets resized, an
 // Escape key-down sets escapePressed, a key-down of one of the player's keys

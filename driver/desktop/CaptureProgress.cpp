@@ -1,4 +1,4 @@
-#include "driver/CaptureProgress.h"
+#include "driver/desktop/CaptureProgress.h"
 
 std::string CaptureProgress::TimeLeft(double elapsed) const {
   const int timed = done - 1;

@@ -1,4 +1,4 @@
-#include "platform/StagedFile.h"
+#include "platform/desktop/StagedFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/Audio.h"
+#include "platform/desktop/AudioBackendSDL.h"
 
 #include <SDL2/SDL.h>
 #include <sys/stat.h>
@@ -9,8 +9,8 @@
 
 #include "base/Logger.h"
 #include "base/System.h"
-#include "platform/AlsaMessages.h"
-#include "platform/Mp3Decoder.h"
+#include "platform/desktop/AlsaMessages.h"
+#include "platform/desktop/Mp3Decoder.h"
 
 namespace {
 

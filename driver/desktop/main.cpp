@@ -6,9 +6,9 @@
 #include "base/Logger.h"
 #include "driver/DataFolder.h"
 #include "driver/DemoVersion.h"
-#include "driver/Modes.h"
+#include "driver/desktop/Modes.h"
 #include "driver/DemoContent.h"
-#include "platform/ExecutableFolder.h"
+#include "platform/desktop/ExecutableFolder.h"
 
 namespace {
 

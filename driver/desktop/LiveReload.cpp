@@ -1,4 +1,4 @@
-#include "driver/LiveReload.h"
+#include "driver/desktop/LiveReload.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "driver/PlayerHooks.h"
+#include "driver/desktop/PlayerHooks.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include "base/Logger.h"
 #include "drawing/DrawingAPI.h"
 #include "driver/DemoContent.h"
-#include "platform/PngWriter.h"
+#include "platform/desktop/PngWriter.h"
 
 PlayerHooks::PlayerHooks(Timeline& timeline, const FrameOutput& output, Clock& clock, FileWatch* watch,
                          LiveSources sources)

@@ -1,4 +1,4 @@
-#include "platform/PngWriter.h"
+#include "platform/desktop/PngWriter.h"
 
 #include <png.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 
 #include "base/Logger.h"
-#include "platform/StagedFile.h"
+#include "platform/desktop/StagedFile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 
 #include "driver/Session.h"
-#include "platform/DisplayWindowSDL.h"
+#include "platform/desktop/DisplayWindowSDL.h"
 
 bool Session::OpenWindow(const WindowOptions& windowOptions, std::string& error) {
   std::unique_ptr<DisplayWindowSDL> opened = DisplayWindowSDL::Create(windowOptions, error);

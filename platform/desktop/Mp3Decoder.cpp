@@ -1,4 +1,4 @@
-#include "platform/Mp3Decoder.h"
+#include "platform/desktop/Mp3Decoder.h"
 
 #include <mpg123.h>
 

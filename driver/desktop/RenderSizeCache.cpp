@@ -1,4 +1,4 @@
-#include "driver/RenderSizeCache.h"
+#include "driver/desktop/RenderSizeCache.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/StagedFile.h"
+#include "platform/desktop/StagedFile.h"
 
 namespace {
 

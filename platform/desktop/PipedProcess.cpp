@@ -1,4 +1,4 @@
-#include "platform/PipedProcess.h"
+#include "platform/desktop/PipedProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/Signals.h"
+#include "platform/desktop/Signals.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/AlsaMessages.h"
+#include "platform/desktop/AlsaMessages.h"
 
 #include <dlfcn.h>
 
