@@ -3,7 +3,7 @@
 // stub library and post-processor, the render target and the timeline; then
 // the tear-down in reverse order. The session owns the frame output the
 // player draws with (FrameOutput.h). The desktop's SDL window is opened in
-// SessionSDL.cpp; the web page hands in its canvas with UseWindow.
+// desktop/SessionSDL.cpp; the web page hands in its canvas with UseWindow.
 #pragma once
 
 #include <memory>
