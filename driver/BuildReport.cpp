@@ -10,13 +10,14 @@
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 
-DocumentBuild JudgeDocument(const Document& document) {
+DocumentBuild JudgeDocument(Document& document) {
   DocumentBuild build;
   std::set<const Node*> seen;
   for (Node* graph : document.graphs.GetNodes())
     for (Node* node : static_cast<Graph*>(graph)->nodes.GetNodes()) {
-      const auto* pass = dynamic_cast<const Pass*>(node);
+      auto* pass = dynamic_cast<Pass*>(node);
       if (!pass || !seen.insert(node).second) continue;
+      pass->Evaluate();
       if (pass->IsReady()) ++build.ready;
       else build.failed.push_back(pass);
     }

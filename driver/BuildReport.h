@@ -19,8 +19,10 @@ struct DocumentBuild {
   std::vector<const Pass*> failed;   // passes that did not, by graph, then node
 };
 
-// The passes of every graph of document, each once.
-DocumentBuild JudgeDocument(const Document& document);
+// The passes of every graph of document, each once. A pass builds when it is
+// first evaluated, and loading evaluates only the first graph's: the others
+// are evaluated here, so that a pass is judged by whether it builds.
+DocumentBuild JudgeDocument(Document& document);
 
 // The files of the post-processing stubs missing from the stub library,
 // ", "-separated (empty when none is).
