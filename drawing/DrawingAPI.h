@@ -52,6 +52,10 @@ class DrawingAPI {
   virtual void* MapVertexBuffer(uint32_t buffer) = 0;
   // Ends the mapping of the current vertex buffer.
   virtual void UnmapVertexBuffer(uint32_t buffer) = 0;
+  // Writes size bytes at offset of buffer, which becomes the current vertex
+  // buffer: for data rewritten often, where mapping would move the whole
+  // buffer (ES has no mapping of its own).
+  virtual void WriteVertexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const void* data) = 0;
   virtual std::unique_ptr<AttributeMapper> CreateAttributeMapper(const std::vector<VertexFormatEntry>& entries,
                                                                  const std::vector<AttributeInfo>& attributes,
                                                                  int32_t stride) = 0;

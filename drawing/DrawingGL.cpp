@@ -255,6 +255,11 @@ void DrawingGL::SetVertexBuffer(uint32_t buffer) {
   boundVertexBuffer = buffer;
 }
 
+void DrawingGL::WriteVertexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const void* data) {
+  SetVertexBuffer(buffer);
+  glBufferSubData(GL_ARRAY_BUFFER, offset, size, data);
+}
+
 void DrawingGL::EnableVertexAttribute(int32_t location, int32_t valueType, int32_t offset, int32_t stride) {
   glEnableVertexAttribArray(location);
   if (valueType < 0 || valueType > 3) {

@@ -44,6 +44,7 @@ class DrawingGL : public DrawingAPI {
                                                          const std::vector<AttributeInfo>& attributes,
                                                          int32_t stride) override;
   void SetVertexBuffer(uint32_t buffer) override;
+  void WriteVertexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const void* data) override;
   void EnableVertexAttribute(int32_t location, int32_t valueType, int32_t offset, int32_t stride) override;
   uint32_t CreateIndexBuffer(uint32_t size) override;
   void DestroyIndexBuffer(uint32_t buffer) override;

@@ -124,9 +124,8 @@ bool TextOverlay::Draw(uint32_t framebuffer, int width, int height) {
   if (!program || vertexCount == 0 || positionLocation < 0 || texCoordLocation < 0) return false;
   const size_t bytes = vertexCount * FloatsPerVertex * sizeof(float);
   if (vertexCount != uploadedCount || std::memcmp(vertices.get(), uploaded.get(), bytes) != 0) {
-    void* target = gDrawing->MapVertexBuffer(vertexBuffer);
-    if (target) std::memcpy(target, vertices.get(), bytes);
-    gDrawing->UnmapVertexBuffer(vertexBuffer);
+    // Only the quads in use: the whole buffer is far larger than a line.
+    gDrawing->WriteVertexBuffer(vertexBuffer, 0, uint32_t(bytes), vertices.get());
     std::memcpy(uploaded.get(), vertices.get(), bytes);
     uploadedCount = vertexCount;
   }

@@ -58,14 +58,16 @@ TEST_F(OnScreenDisplayTest, AFrameOfTextIsOneTextureAndOneDrawCallWrittenOnlyWhe
   EXPECT_EQ(paused, 6u * std::strlen("paused"));
   EXPECT_EQ(drawing->Count("RenderInstanced"), 1u);
   EXPECT_EQ(drawing->Count("SetTexture"), 1u);
-  EXPECT_EQ(drawing->Count("MapVertexBuffer"), 1u);
+  ASSERT_EQ(drawing->Count("WriteVertexBuffer"), 1u);
+  EXPECT_EQ(drawing->CallsOf("WriteVertexBuffer")[0].arguments[2], int64_t(paused * 5 * sizeof(float)))
+      << "only the quads in use are written";
   EXPECT_EQ(drawing->CallsOf("SetFramebuffer")[0].arguments[0], 0) << "into the window";
   EXPECT_EQ(drawing->CallsOf("SetRenderState")[0].arguments, (std::vector<int64_t>{0, 2, 2})) << "blended";
 
   EXPECT_EQ(DrawFrame(1500), paused);
-  EXPECT_EQ(drawing->Count("MapVertexBuffer"), 0u) << "the same text is not written again";
+  EXPECT_EQ(drawing->Count("WriteVertexBuffer"), 0u) << "the same text is not written again";
   EXPECT_EQ(DrawFrame(3250), paused);
-  EXPECT_EQ(drawing->Count("MapVertexBuffer"), 1u) << "fading changes every quad";
+  EXPECT_EQ(drawing->Count("WriteVertexBuffer"), 1u) << "fading changes every quad";
   EXPECT_EQ(DrawFrame(3500), 0u) << "faded out";
 
   // The status line counts the frames shown; spaces draw no quad.

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -94,6 +95,12 @@ class RecordingDrawing : public DrawingAPI {
   void DestroyVertexBuffer(uint32_t buffer) override { DestroyBuffer("DestroyVertexBuffer", buffer); }
   void* MapVertexBuffer(uint32_t buffer) override { return MapBuffer("MapVertexBuffer", buffer); }
   void UnmapVertexBuffer(uint32_t buffer) override { Record("UnmapVertexBuffer", {buffer}); }
+  void WriteVertexBuffer(uint32_t buffer, uint32_t offset, uint32_t size, const void* data) override {
+    Record("WriteVertexBuffer", {buffer, offset, size});
+    auto found = buffers.find(buffer);
+    if (found != buffers.end() && uint64_t(offset) + size <= found->second.size())
+      std::memcpy(found->second.data() + offset, data, size);
+  }
   std::unique_ptr<AttributeMapper> CreateAttributeMapper(const std::vector<VertexFormatEntry>& entries,
                                                          const std::vector<AttributeInfo>& attributes,
                                                          int32_t stride) override {
