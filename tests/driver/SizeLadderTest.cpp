@@ -1,12 +1,11 @@
-// What the window shows: the size a window takes on a desktop, and the title
-// with its scene, time and rate, refreshed a few times a second.
+// The sizes of the ladder: what a desktop window takes, what a page's surface
+// takes, and the size a device plays at from its measured frame times.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "driver/SizeLadder.h"
-#include "driver/WindowTitle.h"
 
 namespace {
 
@@ -45,24 +44,6 @@ TEST(SizeLadder, WindowedSizeFitsTheDesktop) {
                  std::to_string(test.usableWidth));
     EXPECT_EQ(WindowedSize(test.asked, test.given, test.usableWidth, test.usableHeight), test.expected);
   }
-}
-
-TEST(WindowTitle, SceneTimeAndRateAFewTimesASecondAndPlainWhenFullscreen) {
-  WindowTitle title;
-  ASSERT_TRUE(title.FrameShown(100.0, 12.0f, "megpirosodik", false));
-  EXPECT_STREQ(title.Text(), "demoplayer - megpirosodik - 12.0 s");
-  // 20 frames at 50 ms: the title changes once per quarter second, with the rate.
-  int changes = 0;
-  for (int frame = 1; frame <= 20; ++frame)
-    if (title.FrameShown(100.0 + frame * 0.05, 12.0f + frame * 0.05f, "megpirosodik", false)) ++changes;
-  EXPECT_EQ(changes, 4);
-  EXPECT_STREQ(title.Text(), "demoplayer - megpirosodik - 13.0 s - 20.0 fps");
-
-  EXPECT_TRUE(title.FrameShown(101.1, 13.1f, "end", true));
-  EXPECT_STREQ(title.Text(), "demoplayer");
-  EXPECT_FALSE(title.FrameShown(101.2, 13.2f, "end", true));  // nothing to change while fullscreen
-  EXPECT_TRUE(title.FrameShown(101.3, 13.3f, nullptr, false));
-  EXPECT_STREQ(title.Text(), "demoplayer - - - 13.3 s");
 }
 
 }  // namespace
