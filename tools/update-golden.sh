@@ -1,5 +1,5 @@
 #!/bin/sh
-# Regenerates the golden pictures of tests/DemoDataTest.cpp from the current
+# Regenerates the golden pictures of tests/demo/DemoDataTest.cpp from the current
 # data: run it on purpose after changing the scenes, then look at every
 # picture before committing. Usage: tools/update-golden.sh [build folder]
 set -eu

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GoldenFrames.h"
 #include "support/PngImage.h"
 
 namespace fs = std::filesystem;
@@ -93,25 +94,6 @@ std::string ReadBytes(const fs::path& path) {
   return text.str();
 }
 
-struct GoldenFrame {
-  std::string name;
-  std::string time;
-};
-
-// The frame table shared with tools/update-golden.sh.
-std::vector<GoldenFrame> GoldenFrames() {
-  std::vector<GoldenFrame> frames;
-  std::ifstream in(fs::path(DEMO_SOURCE_DIR) / "tests/golden/frames.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    GoldenFrame frame;
-    if (fields >> frame.name >> frame.time) frames.push_back(frame);
-  }
-  return frames;
-}
-
 class DemoDataTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -149,12 +131,12 @@ TEST_F(DemoDataTest, CheckModeAcceptsTheShippedData) {
 }
 
 TEST_F(DemoDataTest, FramesMatchTheGoldenPictures) {
-  const std::vector<GoldenFrame> frames = GoldenFrames();
+  const std::vector<GoldenFrame> frames = ReadGoldenFrames();
   ASSERT_GE(frames.size(), 6u) << "tests/golden/frames.txt is missing or short";
   for (const GoldenFrame& frame : frames) {
     SCOPED_TRACE(frame.name + " at " + frame.time + " s");
     Image golden, rendered;
-    ASSERT_TRUE(ReadPng(fs::path(DEMO_SOURCE_DIR) / "tests/golden" / (frame.name + ".png"), golden));
+    ASSERT_TRUE(ReadPng(GoldenFolder() / (frame.name + ".png"), golden));
     ASSERT_EQ(golden.width, Width);
     ASSERT_EQ(golden.height, Height);
     const fs::path out = folder / (frame.name + ".png");
@@ -172,10 +154,10 @@ TEST_F(DemoDataTest, FramesMatchTheGoldenPictures) {
 // The tolerance must still tell the scenes apart: the frames on both sides of
 // each cut are far beyond it, and no golden frame is (nearly) black.
 TEST_F(DemoDataTest, ToleranceSeparatesTheScenesAroundEachCut) {
-  const std::vector<GoldenFrame> frames = GoldenFrames();
+  const std::vector<GoldenFrame> frames = ReadGoldenFrames();
   std::vector<Image> images(frames.size());
   for (size_t i = 0; i < frames.size(); ++i) {
-    ASSERT_TRUE(ReadPng(fs::path(DEMO_SOURCE_DIR) / "tests/golden" / (frames[i].name + ".png"), images[i]));
+    ASSERT_TRUE(ReadPng(GoldenFolder() / (frames[i].name + ".png"), images[i]));
     Image black = images[i];
     std::fill(black.pixels.begin(), black.pixels.end(), 0);
     EXPECT_GT(Compare(images[i], black).mean, 8.0) << frames[i].name << " is nearly black";

@@ -26,6 +26,7 @@
 #include "render/PostProcessor.h"
 #include "shaders/StubLibrary.h"
 #include "support/GLESTestContext.h"
+#include "support/GoldenFrames.h"
 #include "support/PngImage.h"
 
 namespace fs = std::filesystem;
@@ -61,23 +62,6 @@ Difference Compare(const PngImage& a, const PngImage& b) {
     }
   d.mean = double(total) / double(pixels * 3);
   return d;
-}
-
-struct Frame {
-  std::string name, time;
-};
-
-std::vector<Frame> GoldenFrames() {
-  std::vector<Frame> frames;
-  std::ifstream in(fs::path(DEMO_SOURCE_DIR) / "tests/golden/frames.txt");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream fields(line);
-    Frame frame;
-    if (fields >> frame.name >> frame.time) frames.push_back(frame);
-  }
-  return frames;
 }
 
 std::string ReadText(const fs::path& path) {
@@ -128,7 +112,7 @@ class GLESFrameTest : public GLESTestContext {
   }
 
   // The desktop backend's picture: the player's --frame on OpenGL 4.5.
-  bool RenderDesktop(const Frame& frame, PngImage& image) {
+  bool RenderDesktop(const GoldenFrame& frame, PngImage& image) {
     const fs::path out = folder / (frame.name + ".png");
     const std::string command = "cd '" DEMO_SOURCE_DIR "' && SDL_VIDEODRIVER=offscreen '" DEMO_BINARY_DIR
                                 "/demoplayer' --frame " + frame.time + " --out '" + out.string() + "' --size " +
@@ -147,7 +131,7 @@ class GLESFrameTest : public GLESTestContext {
 }  // namespace
 
 TEST_F(GLESFrameTest, GoldenFramesMatchTheDesktopBackendAndFailWithoutTheGlow) {
-  const std::vector<Frame> frames = GoldenFrames();
+  const std::vector<GoldenFrame> frames = ReadGoldenFrames();
   ASSERT_GE(frames.size(), 6u);
   std::vector<PngImage> desktop(frames.size()), es(frames.size());
   for (size_t i = 0; i < frames.size(); ++i) {
