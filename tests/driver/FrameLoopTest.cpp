@@ -25,6 +25,7 @@
 #include "support/LogCapture.h"
 #include "support/NodeTracker.h"
 #include "support/RecordingGraphics.h"
+#include "support/ScopedDrawing.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +175,7 @@ TEST(FrameLoop, WarmUpRendersEveryEntryBeforeTheTimeBaseAndNoneAfter) {
   ScriptedWindow window;
   RecordingAudio audio;
   RecordingDrawing drawing;
-  gDrawing = &drawing;
+  const ScopedDrawing useDrawing(drawing);
   FrameOutput output(320, 180);
   FrameLoop loop(timeline, window, clock, audio, 7, output);
   FrameTimes frames;
@@ -200,7 +201,6 @@ TEST(FrameLoop, WarmUpRendersEveryEntryBeforeTheTimeBaseAndNoneAfter) {
   ASSERT_TRUE(loop.Frame());
   EXPECT_EQ(frames.times.size(), 5u);
   EXPECT_EQ(drawing.Count("Finish"), 3u);  // frames are not waited for
-  gDrawing = nullptr;
 }
 
 TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
@@ -210,13 +210,12 @@ TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
   ScriptedWindow window;
   RecordingAudio audio;
   RecordingDrawing drawing;
-  gDrawing = &drawing;
+  const ScopedDrawing useDrawing(drawing);
   FrameOutput output(320, 180);
   FrameLoop loop(timeline, window, clock, audio, 7, output);
   int checks = 0;
   EXPECT_FALSE(loop.WarmUp({}, [&] { return ++checks == 2; }));
   EXPECT_EQ(drawing.Count("Finish"), 1u);
-  gDrawing = nullptr;
 }
 
 TEST(FrameStats, PercentilesByNearestRankAndFramesPastTheStorage) {
@@ -265,7 +264,7 @@ TEST(FrameLoop, StatsTimeEachFrameUnderItsEntryAndMeasureTheMusicStart) {
 TEST(FrameLoop, EndOfTimelineEndsBeforeDrawing) {
   LoopFixture f;
   RecordingDrawing drawing;
-  gDrawing = &drawing;
+  const ScopedDrawing useDrawing(drawing);
   EXPECT_TRUE(f.FrameAt(48370));  // t == total still renders
   EXPECT_EQ(f.window.presents, 1);
   size_t calls = drawing.calls.size();
@@ -273,7 +272,6 @@ TEST(FrameLoop, EndOfTimelineEndsBeforeDrawing) {
   EXPECT_FALSE(f.FrameAt(48371));
   EXPECT_EQ(drawing.calls.size(), calls);  // no clear after the end
   EXPECT_EQ(f.window.presents, 1);
-  gDrawing = nullptr;
 }
 
 // The real window: Escape behind a queue of mouse motion ends the very next
