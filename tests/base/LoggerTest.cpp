@@ -10,13 +10,21 @@ int heard = 0;
 void CountRecord(LogRecord) { ++heard; }
 }  // namespace
 
+// With no listener a record goes nowhere: nothing on the standard streams,
+// and nothing kept for a listener that comes later.
 TEST(Logger, NoListenerHasNoEffectAndOneThatLeftHearsNothing) {
   ASSERT_TRUE(GetLogger().IsEmpty());
+  heard = 0;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
   Log(Info, L"[Test():1]: ", "nobody hears %d", 1);
-  LogWide(Info, L"[Test():2]: ", L"nobody hears %s", L"this");
+  LogWide(Error, L"[Test():2]: ", L"nobody hears %s", L"this");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 
   const Delegate<LogRecord> counter = Delegate<LogRecord>::FromFunction<CountRecord>();
   GetLogger().Subscribe(counter);
+  EXPECT_EQ(heard, 0) << "a listener heard records logged before it came";
   Log(Info, L"[Test():3]: ", "heard");
   GetLogger().Unsubscribe(counter);
   Log(Info, L"[Test():4]: ", "not heard");
