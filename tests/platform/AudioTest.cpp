@@ -334,8 +334,13 @@ TEST_F(PlatformAudioTest, VolumeScalesWhatIsPlayed) {
       EXPECT_NE(stream, 0u);
       EXPECT_TRUE(audio.SetPosition(stream, audio.Seconds2Bytes(stream, 0.9)));  // 0.1 s before the click
       EXPECT_TRUE(audio.Play(stream, false));
-      for (int i = 0; i < 300 && audio.Seconds2Bytes(stream, 0.0) != AudioBackend::InvalidPosition; ++i)
+      // The stream frees itself once the device has taken its last sample;
+      // on a busy machine the device's thread may take many times 0.6 s.
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+      while (audio.Seconds2Bytes(stream, 0.0) != AudioBackend::InvalidPosition &&
+             std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      EXPECT_EQ(audio.Seconds2Bytes(stream, 0.0), AudioBackend::InvalidPosition) << "the stream never ended";
       audio.Free();
     }
     std::ifstream file(out, std::ios::binary);
@@ -365,7 +370,8 @@ TEST_F(PlatformAudioTest, PlaybackCountsFromThePlayCallAndReportsItsStart) {
   const uint32_t played = SDL_GetTicks();
   ASSERT_TRUE(audio.Play(stream, false));
   bool started = false;
-  for (int i = 0; i < 300 && !started; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!started && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
     started = audio.PlaybackStart(stream, start);
   }
