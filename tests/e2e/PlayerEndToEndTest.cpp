@@ -639,20 +639,20 @@ ls frames | wc -l
 
 // A shell script that starts the player, keeps its own pid and grabs the
 // screen (width x height) into screen.rgb until the pixel at (row, column) is
-// no longer black: the demo is showing. It lets it play on a second, grabs the
-// screen again, interrupts the player and reports its exit status.
+// no longer black: the demo is showing (for up to 240 s: a busy machine warms
+// up slowly). It lets it play on a second, grabs the screen again, interrupts
+// the player and reports its exit status.
 static std::string PlayUntilShownScript(int width, int height, int row, int column) {
   std::string size = std::to_string(width) + "x" + std::to_string(height);
   std::string grab = "ffmpeg -v error -f x11grab -video_size " + size +
                      " -i \"$DISPLAY\" -frames:v 1 -f rawvideo -pix_fmt rgb24 -y screen.rgb\n";
   std::string offset = std::to_string((size_t(row) * width + column) * 3);
   return "\"$PLAYER\" & pid=$!\n"
-         "tries=0\n"
-         "until [ $tries -ge 120 ]; do\n  " + grab +
+         "end=$(($(date +%s) + 240))\n"
+         "until [ $(date +%s) -ge $end ]; do\n  " + grab +
          "  pixel=$(od -An -tu1 -j " + offset + " -N3 screen.rgb | tr -d ' ')\n"
          "  [ \"$pixel\" != 000 ] && break\n"
          "  sleep 0.25\n"
-         "  tries=$((tries + 1))\n"
          "done\n"
          "sleep 1\n" + grab +
          "kill -0 $pid && echo running\n"
@@ -666,7 +666,7 @@ TEST_F(PlayerEndToEnd, PlayerUnderXvfbShowsTheDemoAndExits130OnSigint) {
   SKIP_WITHOUT("ffmpeg");
   // The probe is a third from the top (row 360, column 960).
   std::string script = PlayUntilShownScript(1920, 1080, 360, 960);
-  ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90);
+  ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 300);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "running")) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "player exit 130")) << Describe(result);
@@ -690,7 +690,7 @@ TEST_F(PlayerEndToEnd, ADisplayWithoutThe1080pModeShowsThePictureLetterboxed) {
   // 1280x720 and centred, with 152 black rows above and below. The probe
   // (row 400) waits for the demo, away from the loading bar in the middle.
   std::string script = PlayUntilShownScript(1280, 1024, 400, 640);
-  ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 90, "1280x1024");
+  ChildProcessResult result = RunUnderXvfb(script, {{"SDL_AUDIODRIVER", "dummy"}}, 300, "1280x1024");
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "player exit 130")) << Describe(result);
   std::string screen = ReadFile(folder / "screen.rgb");
@@ -916,7 +916,7 @@ TEST_F(PlayerEndToEnd, KeysPauseSeekJumpRestartAndQuitWithTheMusicFollowing) {
       {{"PROBE", (fs::path(DEMO_SOURCE_DIR) / "tests/support/play_keys.py").string()},
        {"DEMOPLAYER_AUDIO_LOG", audioLog.string()},
        {"SDL_AUDIODRIVER", "dummy"}},
-      120);
+      600);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "player exit 0")) << "q quits like Escape\n" << Describe(result);
 
@@ -1684,8 +1684,10 @@ INSTANTIATE_TEST_SUITE_P(PlayerEndToEnd, PlayerFaults, testing::ValuesIn(FaultCa
 // --loop: each round starts with the music stopped and freed. The music is a
 // tone of 39 s, from demo time 10: started at 47.5 it has 1.5 s left when the
 // demo ends 0.87 s later, so a stream left playing into the next round (whose
-// first entry has no music) would be heard for 0.6 s more. The run is long
-// enough for a slow start on a busy machine.
+// first entry has no music) would be heard for 0.6 s more. The run ends once
+// the second round has opened its stream (the audio call log says so) and
+// the device has been handed 1.5 s of sound since: however slow the start,
+// never before the end of the first round has been heard.
 TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
   SKIP_WITHOUT("ffmpeg");
   fs::remove(folder / "data/ilyen.mp3");
@@ -1695,11 +1697,23 @@ TEST_F(PlayerEndToEnd, LoopStopsTheOldMusicWhenARoundStarts) {
   ChildProcessResult encoded = RunChildProcess(encode);
   ASSERT_EQ(encoded.exitCode, 0) << Describe(encoded);
 
-  ChildProcessResult result =
-      RunScript("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw \"$PLAYER\" --windowed "
-                "--size 64x36 --loop --start 47.5 & pid=$!\nsleep 12\nkill -TERM $pid\nwait $pid\necho \"exit $?\"\n",
-                60);
+  // 1.5 s of 16-bit stereo at 44100 Hz is 264600 bytes.
+  const char* script = R"script(
+SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=audio.raw DEMOPLAYER_AUDIO_LOG=audio.log \
+  "$PLAYER" --windowed --size 64x36 --loop --start 47.5 & pid=$!
+tries=0
+rounds() { grep -c "^CreateStream" audio.log 2> /dev/null; }
+until [ "$(rounds)" -ge 2 ] 2> /dev/null || [ $tries -ge 2400 ]; do sleep 0.05; tries=$((tries + 1)); done
+[ "$(rounds)" -ge 2 ] 2> /dev/null || echo "no second round"
+at=$(stat -c %s audio.raw)
+until [ $(($(stat -c %s audio.raw) - at)) -ge 264600 ] || [ $tries -ge 4800 ]; do sleep 0.05; tries=$((tries + 1)); done
+kill -TERM $pid
+wait $pid
+echo "exit $?"
+)script";
+  ChildProcessResult result = RunScript(script, 300);
   ASSERT_TRUE(result.exited) << Describe(result);
+  EXPECT_FALSE(HasLine(result.out, "no second round")) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "exit 143")) << Describe(result);
   const std::string raw = ReadFile(folder / "audio.raw");
   ASSERT_GT(raw.size(), size_t(44100 * 4 * 2)) << "less than 2 s of sound were played";
