@@ -2,7 +2,7 @@
 # Installs the Debian packages that building and playing the demo need (ffmpeg
 # and a font for captures and tools/contact-sheet.sh among them); with
 # --web what building the web version needs (Emscripten); with --tests also
-# the test toolchain (compilers for the sanitizer and fuzzer builds,
+# the test toolchain (Ninja, compilers for the sanitizer and fuzzer builds,
 # GoogleTest, Benchmark, Xvfb, glslang, lame, the packaging tools and the
 # menu entry's checker, Graphviz to lay out --graph's output, and Emscripten
 # and Chromium for the web page's test).
@@ -19,7 +19,7 @@ case "${1:-}" in
   --web) packages+=(emscripten python3) ;;
   --tests)
     packages+=(
-      clang libclang-rt-14-dev
+      ninja-build clang libclang-rt-14-dev
       libgtest-dev libgmock-dev libbenchmark-dev
       xvfb xauth libxtst6 python3 glslang-tools lame dpkg-dev graphviz desktop-file-utils
       emscripten chromium

@@ -6,19 +6,38 @@ cd "$(dirname "$0")/.."
 tools/install-deps.sh --tests
 jobs=$(nproc)
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# A new build folder is made with Ninja; one made earlier keeps its generator.
+configure() {
+  local folder=$1
+  shift
+  if [ -f "$folder/CMakeCache.txt" ]; then
+    cmake -S . -B "$folder" "$@" >/dev/null
+  else
+    cmake -S . -B "$folder" -G Ninja "$@" >/dev/null
+  fi
+}
+
+# The plain build: everything (player, package files, tools, benchmarks,
+# tests), and every test, the end-to-end runs and the web page's among them.
+configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j"$jobs"
 (cd build && ctest --no-tests=error --output-on-failure -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DDEMO_SANITIZE=ON -DDEMO_BENCH=OFF >/dev/null
+# The sanitizer build: the tests and the player they run, under
+# AddressSanitizer and UndefinedBehaviorSanitizer, every test but the
+# comparisons of the shipped demo's pictures with the golden ones (the
+# player's and the ES backend's), whose code runs here through the
+# end-to-end, frame, reload and restart tests; the browser's compile and the
+# package checks are the plain build's alone (tests/CMakeLists.txt).
+configure build-asan -DCMAKE_BUILD_TYPE=Debug -DDEMO_SANITIZE=ON -DDEMO_BENCH=OFF
 cmake --build build-asan -j"$jobs" --target engine_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
-   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --no-tests=error --output-on-failure -j"$jobs")
+   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --no-tests=error --output-on-failure -j"$jobs" \
+   -E '^(DemoDataTest\.FramesMatchTheGoldenPictures|GLESFrameTest\..*)$')
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON \
-    -DDEMO_BENCH=OFF >/dev/null
+  CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_BENCH=OFF
   cmake --build build-fuzz -j"$jobs" --target fuzzers
   # Each fuzzer runs every seed and kept input of its minimised corpus once
   # (what earlier campaigns reached), then 10,000 new inputs (documents,
