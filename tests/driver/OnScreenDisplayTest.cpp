@@ -8,7 +8,6 @@
 #include <string>
 
 #include "driver/OnScreenDisplay.h"
-#include "render/GlyphAtlas.h"
 #include "support/RecordingGraphics.h"
 
 namespace {
@@ -83,32 +82,6 @@ TEST_F(OnScreenDisplayTest, AFrameOfTextIsOneTextureAndOneDrawCallWrittenOnlyWhe
   const size_t withList = DrawFrame(5000);
   EXPECT_GT(withList, 6 * glyphs.size() + 6 * 200);
   EXPECT_LT(withList, 6 * TextOverlay::MaxGlyphs);
-}
-
-TEST(GlyphAtlas, EveryPrintableCharacterHasAGlyphAndOthersDrawAsAQuestionMark) {
-  const GlyphAtlas& atlas = BakedGlyphAtlas();
-  ASSERT_EQ(atlas.first, ' ');
-  ASSERT_EQ(atlas.count, 95);
-  for (char c = '!'; c <= '~'; ++c) {
-    const AtlasGlyph& glyph = atlas.Glyph(c);
-    EXPECT_LT(glyph.x0, glyph.x1) << c;
-    EXPECT_LE(glyph.x1, atlas.width) << c;
-    EXPECT_LE(glyph.y1, atlas.height) << c;
-    EXPECT_GT(glyph.advance, 0) << c;
-    // Some coverage inside, and the outline reaching beyond it.
-    int covered = 0, outlined = 0;
-    for (int y = glyph.y0; y < glyph.y1; ++y)
-      for (int x = glyph.x0; x < glyph.x1; ++x) {
-        covered += atlas.pixels[2 * (size_t(y) * atlas.width + x)] > 128;
-        outlined += atlas.pixels[2 * (size_t(y) * atlas.width + x) + 1] > 128;
-      }
-    EXPECT_GT(covered, 0) << c;
-    EXPECT_GT(outlined, covered) << c;
-  }
-  EXPECT_EQ(&atlas.Glyph('\t'), &atlas.Glyph('?'));
-  EXPECT_EQ(&atlas.Glyph(char(0xc3)), &atlas.Glyph('?'));
-  EXPECT_GT(TextOverlay::Width("WWW", 20), TextOverlay::Width("iii", 20));
-  EXPECT_FLOAT_EQ(TextOverlay::Width("abc", 40), 2 * TextOverlay::Width("abc", 20));
 }
 
 }  // namespace

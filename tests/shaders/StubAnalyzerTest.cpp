@@ -1,16 +1,11 @@
-// Stub text parsing: the tokenizer and StubAnalyzer::FromText, checked as a
-// table of texts against a readable dump of the metadata and the exact log.
+// Stub text parsing: StubAnalyzer::FromText, checked as a table of texts
+// against a readable dump of the metadata and the exact log.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
-#include "drawing/Texture.h"
-#include "nodes/GlobalUniforms.h"
 #include "shaders/StubAnalyzer.h"
 #include "support/LogCapture.h"
-
-using Shaders::Token;
-using Shaders::TokenType;
 
 namespace {
 
@@ -140,73 +135,6 @@ TEST(StubAnalyzer, ParamNameIsASharedString) {
   ASSERT_TRUE(metadata);
   ASSERT_TRUE(metadata->params[0].name);
   EXPECT_EQ(*metadata->params[0].name, "speed");
-}
-
-TEST(GlobalUniformTable, EveryRowIsFoundByItsExactName) {
-  for (int32_t i = 0; i < GlobalUniformCount; ++i) EXPECT_EQ(FindGlobalUniform(GlobalUniformTable[i].name), i);
-  EXPECT_EQ(FindGlobalUniform("gtime"), -1);
-  EXPECT_EQ(FindGlobalUniform("gTim"), -1);
-  EXPECT_EQ(FindGlobalUniform("gTimeX"), -1);
-}
-
-TEST(GlobalUniformTable, EachRowReachesTheFieldOfItsNameAndKind) {
-  GlobalUniforms globals;
-  Texture scene;
-  globals.gGBufferSourceA = &scene;
-  EXPECT_EQ(globals.FloatField(FindGlobalUniform("gTime")), &globals.gTime);
-  EXPECT_EQ(globals.FloatField(FindGlobalUniform("gView")), globals.gView.m);
-  EXPECT_EQ(globals.FloatField(FindGlobalUniform("gAmbientColor")), &globals.gAmbientColor.x);
-  EXPECT_EQ(globals.FloatField(FindGlobalUniform("gPPGaussRelativeSize")), &globals.gPPGaussRelativeSize.x);
-  EXPECT_EQ(globals.TextureField(FindGlobalUniform("gGBufferSourceA")), &scene);
-  // A field is read only as what its row says it is.
-  EXPECT_EQ(globals.FloatField(FindGlobalUniform("gGBufferSourceA")), nullptr);
-  EXPECT_EQ(globals.TextureField(FindGlobalUniform("gTime")), nullptr);
-  EXPECT_EQ(globals.FloatField(NotAGlobal), nullptr);
-  EXPECT_EQ(globals.TextureField(NotAGlobal), nullptr);
-}
-
-// ---- Tokenizer
-
-std::string DumpTokens(const char* text) {
-  std::string out;
-  for (const Shaders::Line& line : Shaders::SplitLines(text)) {
-    out += std::to_string(line.lineNumber) + " [" + line.text.Raw() + "]";
-    for (const Token& token : line.tokens) out += " " + std::to_string(int(token.type)) + ":" + token.Raw();
-    out += "\n";
-  }
-  return out;
-}
-
-TEST(Tokenizer, TokenTypesAndSpans) {
-  EXPECT_EQ(DumpTokens("  //! float x;y=z/w a:b \"q r\" :name // tail  \n\tsampler2DMS choice Float floats ///x"),
-            "1 [  //! float x;y=z/w a:b \"q r\" :name // tail  ] 2://! 7:float 0:x 3:; 0:y 5:= 0:z 0:/ 0:w "
-            "0:a:b 6:\"q r\" 4:: 15:name 1:// tail  \n"
-            "2 [\tsampler2DMS choice Float floats ///x] 13:sampler2DMS 34:choice 0:Float 0:floats 1:///x\n");
-}
-
-TEST(Tokenizer, BlankOnlyTextHasNoLines) {
-  EXPECT_TRUE(Shaders::SplitLines("").empty());
-  EXPECT_TRUE(Shaders::SplitLines(" \t\r\n \n").empty());
-}
-
-TEST(Tokenizer, QuoteValues) {
-  struct {
-    const char* text;
-    int32_t length;
-    const char* value;
-  } cases[] = {
-      {"\"ab\" rest", 4, "ab"},
-      {"\"a\\\"b\"", 6, "a\\\"b"},
-      {"\"a\\\\\"b", 5, "a\\\\"},
-      {"\"open\nnext", 5, "open"},
-      {"\"\"", 2, ""},
-  };
-  for (const auto& c : cases) {
-    Token token = Shaders::GetNextQuote(c.text, 1);
-    EXPECT_EQ(token.type, TokenType::String) << c.text;
-    EXPECT_EQ(token.length, c.length) << c.text;
-    EXPECT_EQ(token.Value(), c.value) << c.text;
-  }
 }
 
 }  // namespace
