@@ -1625,7 +1625,7 @@ TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
   if (test.prepare) test.prepare(folder);
   std::map<std::string, std::string> before = Snapshot(folder);
 
-  ChildProcessResult result = RunScript(test.script, 120);
+  ChildProcessResult result = RunScript(test.script, 180);
   ASSERT_TRUE(result.exited) << Describe(result);
   EXPECT_TRUE(HasLine(result.out, "exit " + std::to_string(test.exitCode))) << Describe(result);
   if (!test.message.empty()) {  // a whole line, or a log line's text after its location
@@ -1637,9 +1637,10 @@ TEST_P(PlayerFaults, EndWithTheirExitCodeAndMessageAndLeaveNothingBroken) {
     EXPECT_TRUE(HasLine(result.out, test.report)) << Describe(result);
   }
   // A player that heard the signal ends soon; far longer means it waited for something (a generous bound
-  // against a loaded machine, not a speed target).
+  // against a loaded machine, not a speed target: a --frame of a billion instances interrupted took 25 s
+  // on a shared machine, finishing it would take hours).
   if (size_t at = result.out.find("ended "); at != std::string::npos) {
-    EXPECT_LT(std::atol(result.out.c_str() + at + 6), 10000) << Describe(result);
+    EXPECT_LT(std::atol(result.out.c_str() + at + 6), 60000) << Describe(result);
   }
   if (test.messageOnce) {
     size_t count = 0;
