@@ -119,9 +119,13 @@ try:
         shown = browser.evaluate(SHOWN)
         check("the click starts the demo", not shown["overlay"] and advancing(browser), shown["time"])
         browser.wait_for(f"{MUSIC}.playing && {SHOWN}.t > 10.3", 30, "the music")
+        # The title's scene is the one of its time, which is the page's (a
+        # title is refreshed a few times a second; on a busy machine the page
+        # may be past the first cut at 10 s by the time it is read).
+        title = re.fullmatch(r"demoplayer - (\S+) - (\d+\.\d) s( - [0-9.]+ fps)?", shown["title"])
         check("the tab title shows scene and time",
-              re.fullmatch(r"demoplayer - megtolt - 9\.\d s( - [0-9.]+ fps)?", shown["title"]) is not None,
-              shown["title"])
+              title is not None and title[1] == ("megtolt" if float(title[2]) < 10 else "megpirosodik")
+              and abs(float(title[2]) - shown["t"]) < 1.5, shown["title"])
 
         # The controls hide after a few seconds without movement and show on a move.
         browser.move(300, 100)  # over the picture, not the controls
