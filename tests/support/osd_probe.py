@@ -7,7 +7,8 @@ and waits for it. Then, printing one line each:
   faded MS           milliseconds until the corner has no bright pixel again
                      (-1: never, within 10 s);
   paused MS BRIGHT   Space: milliseconds until text shows, and how much;
-  later BRIGHT       bright pixels 3 s after the Space press;
+  later MS           milliseconds from the Space press until the corner has no
+                     bright pixel again (-1: never, within 10 s);
   windowed A B C     f: the screen above the picture's rows (640, 100), in the
                      picture (640, 400) and right of a 1280x720 window
                      centred (1279, 400) lit (1) or black (0), once the top
@@ -57,8 +58,8 @@ def main():
     pressed = time.monotonic()
     shown = wait(lambda: bright() > 0)
     print("paused", shown, bright(), flush=True)
-    time.sleep(max(0.0, 3.0 - (time.monotonic() - pressed)))
-    print("later", bright(), flush=True)
+    gone = wait(lambda: bright() == 0)
+    print("later", gone if gone < 0 else int((time.monotonic() - pressed) * 1000), flush=True)
 
     screen.key("f")
     wait(lambda: not lit(640, 100))
