@@ -1007,7 +1007,7 @@ TEST_F(PlayerEndToEnd, OnScreenTextFadesStaysOutOfPicturesAndLeavingFullscreenFi
       "\"$PLAYER\" --capture frames --fps 2 --from 12 --to 12.5 --size 320x180 >/dev/null && "
       "exec python3 \"$PROBE\" \"$PLAYER\" --start 12",
       {{"PROBE", (fs::path(DEMO_SOURCE_DIR) / "tests/support/osd_probe.py").string()}, {"SDL_AUDIODRIVER", "dummy"}},
-      180, "1280x1024");
+      600, "1280x1024");
   ASSERT_TRUE(result.exited) << Describe(result);
   const std::string log = ReadFile(folder / "player.err");
   EXPECT_TRUE(HasLine(result.out, "player exit 0")) << Describe(result) << log;
@@ -1023,7 +1023,7 @@ TEST_F(PlayerEndToEnd, OnScreenTextFadesStaysOutOfPicturesAndLeavingFullscreenFi
   EXPECT_GE(lines["shot"][0], 0) << "no text after F12";
   ASSERT_EQ(lines["faded"].size(), 1u);
   // How long a message stays is OnScreenDisplayTest's, on a stepped clock;
-  // here it must leave the screen (within 10 s: frames are late on a busy
+  // here it must leave the screen (within 60 s: frames are late on a busy
   // machine).
   EXPECT_GE(lines["faded"][0], 0) << "the shot's text stayed";
   ASSERT_EQ(lines["paused"].size(), 2u);

@@ -5,14 +5,14 @@ and waits for it. Then, printing one line each:
   shot MS BRIGHT     F12: milliseconds until shot-0001.png exists, and the
                      bright (text) pixels in the top left corner then;
   faded MS           milliseconds until the corner has no bright pixel again
-                     (-1: never, within 10 s);
+                     (-1: never, within 60 s);
   paused MS BRIGHT   Space: milliseconds until text shows, and how much;
   later MS           milliseconds from the Space press until the corner has no
-                     bright pixel again (-1: never, within 10 s);
+                     bright pixel again (-1: never, within 60 s);
   windowed A B C     f: the screen above the picture's rows (640, 100), in the
                      picture (640, 400) and right of a 1280x720 window
                      centred (1279, 400) lit (1) or black (0), once the top
-                     has gone dark (or after 10 s);
+                     has gone dark (or after 60 s);
   player exit N      after q."""
 import os
 import subprocess
@@ -36,7 +36,7 @@ def main():
     def bright():
         return sum(1 for rgb in screen.pixels(*CORNER, POINTS) if min(rgb) > 200)
 
-    def wait(condition, timeout=10.0):
+    def wait(condition, timeout=60.0):  # generous: frames are late on a busy machine
         start = time.monotonic()
         while not condition():
             if time.monotonic() - start > timeout or player.poll() is not None:
@@ -67,7 +67,7 @@ def main():
     print("windowed", lit(640, 100), lit(640, 400), lit(1279, 400), flush=True)
     screen.key("q")
     try:
-        print("player exit", player.wait(timeout=10), flush=True)
+        print("player exit", player.wait(timeout=60), flush=True)
     except subprocess.TimeoutExpired:
         player.kill()
         print("player still running after q", flush=True)
