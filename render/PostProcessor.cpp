@@ -92,9 +92,17 @@ void PostProcessor::Run(RenderTarget& renderTarget, GlobalUniforms& globals) {
   int32_t sourceWidth = w, sourceHeight = h;
   int32_t width = w, height = h;
   int t = 0;
+  // With the scene resolved into a texture of its own, the first level's
+  // same-size copy into the first blur target matters only when the last
+  // level lands there too (what lies outside its corner is then read by the
+  // first blur pass); otherwise the next level halves the resolved scene
+  // itself, the same pixels, and a full-size copy a frame is saved.
+  const bool skipFirstCopy = renderTarget.resolveFramebuffer && levels % 2 == 0;
   for (int32_t level = 0; level < levels; ++level) {
-    gDrawing->BlitFramebuffer(source, renderTarget.blurFramebuffers[t], sourceWidth, sourceHeight, width, height);
-    source = renderTarget.blurFramebuffers[t];
+    if (level > 0 || !skipFirstCopy) {
+      gDrawing->BlitFramebuffer(source, renderTarget.blurFramebuffers[t], sourceWidth, sourceHeight, width, height);
+      source = renderTarget.blurFramebuffers[t];
+    }
     sourceWidth = width;
     sourceHeight = height;
     width >>= 1;

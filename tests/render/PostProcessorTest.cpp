@@ -30,6 +30,7 @@ class PostProcessorTest : public RecordingGraphicsTest {
  protected:
   void SetUp() override {
     RecordingGraphicsTest::SetUp();
+    drawing->language = Language();
     drawing->nextProgram.uniforms = {{1, PixelSizeLocation, "gPPGaussPixelSize"},
                                      {1, RelativeSizeLocation, "gPPGaussRelativeSize"}};
     drawing->nextProgram.samplers = {{GaussLocation, "gPPGauss"}, {SceneLocation, "gGBufferSourceA"}};
@@ -47,6 +48,8 @@ class PostProcessorTest : public RecordingGraphicsTest {
     drawing->calls.clear();
   }
 
+  virtual ShaderLanguage Language() const { return ShaderLanguage::Glsl450; }
+
   int64_t quadVertices = 0;
   int64_t quadIndices = 0;
 };
@@ -59,11 +62,17 @@ std::vector<float> BufferFloats(const std::vector<uint8_t>& bytes) {
 
 struct SizeCase {
   float width, height;
+  bool es = false;  // the drawing object cannot sample the multisampled scene: it is resolved first
 };
 
-void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.width << "x" << c.height; }
+void PrintTo(const SizeCase& c, std::ostream* out) { *out << c.width << "x" << c.height << (c.es ? " ES" : ""); }
 
-class PostProcessorSizes : public PostProcessorTest, public testing::WithParamInterface<SizeCase> {};
+class PostProcessorSizes : public PostProcessorTest, public testing::WithParamInterface<SizeCase> {
+ protected:
+  ShaderLanguage Language() const override {
+    return GetParam().es ? ShaderLanguage::GlslEs300 : ShaderLanguage::Glsl450;
+  }
+};
 
 }  // namespace
 
@@ -111,9 +120,23 @@ TEST_P(PostProcessorSizes, RunKeepsItsInvariants) {
   std::vector<DrawingCall> blits = drawing->CallsOf("BlitFramebuffer");
   ASSERT_FALSE(blits.empty());
   EXPECT_EQ(blits[0].arguments, (std::vector<int64_t>{target.sceneFramebuffer, blits[0].arguments[1], w, h, w, h}));
+  const int32_t levels = PostProcessor::DownsampleLevels(int32_t(w));
+  if (c.es) {
+    // Resolved into its own texture; copied at full size into a blur target
+    // only when the last level is written there (the first blur pass may
+    // read outside its corner), else halved from the resolved texture.
+    ASSERT_EQ(blits[0].arguments[1], target.resolveFramebuffer);
+    ASSERT_GE(blits.size(), 2u);
+    const bool copied = blits[1].arguments[4] == w;
+    EXPECT_EQ(copied, levels % 2 == 1);
+    EXPECT_EQ(blits.size(), size_t(levels) + (copied ? 1 : 0));
+  } else {
+    EXPECT_EQ(blits.size(), size_t(levels));
+  }
   for (size_t i = 0; i < blits.size(); ++i) {
     const std::vector<int64_t>& blit = blits[i].arguments;
     SCOPED_TRACE("blit " + std::to_string(i));
+    if (c.es && i == 0) continue;
     ASSERT_NE(blurIndex(blit[1]), -1);
     if (i == 0) continue;
     const std::vector<int64_t>& before = blits[i - 1].arguments;
@@ -121,10 +144,17 @@ TEST_P(PostProcessorSizes, RunKeepsItsInvariants) {
     EXPECT_NE(blit[1], before[1]);
     EXPECT_EQ(blit[2], before[4]);
     EXPECT_EQ(blit[3], before[5]);
+    if (c.es && i == 1 && blit[4] == w) {
+      EXPECT_EQ(blit[5], h) << "a same-size copy";
+      continue;
+    }
     EXPECT_EQ(blit[4], before[4] / 2);
     EXPECT_EQ(blit[5], before[5] / 2);
     EXPECT_GT(before[4], 256) << "halved past 256 pixels wide";
   }
+  // The last level's target is the one the native chain ends in, so the
+  // blur passes see the same textures.
+  EXPECT_EQ(blurIndex(blits.back().arguments[1]), (levels - 1) % 2);
   const int64_t blurWidth = blits.back().arguments[4], blurHeight = blits.back().arguments[5];
   EXPECT_LE(blurWidth, 256);
 
@@ -188,15 +218,18 @@ TEST_P(PostProcessorSizes, RunKeepsItsInvariants) {
     }
     if (!blend) lastWritten = writes;
   }
-  EXPECT_EQ(globals.gGBufferSourceA, target.colorTexture);
+  EXPECT_EQ(globals.gGBufferSourceA, c.es ? target.resolvedColorTexture : target.colorTexture);
   EXPECT_EQ(globals.gPPGauss, sampled(passes.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PostProcessorSizes,
                          testing::Values(SizeCase{1920, 1080}, SizeCase{256, 144}, SizeCase{257, 101},
-                                         SizeCase{1000.7f, 563}),
+                                         SizeCase{1000.7f, 563}, SizeCase{1920, 1080, true},
+                                         SizeCase{640, 360, true}, SizeCase{256, 144, true},
+                                         SizeCase{320, 180, true}),
                          [](const testing::TestParamInfo<SizeCase>& info) {
-                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height));
+                           return std::to_string(int(info.param.width)) + "x" + std::to_string(int(info.param.height)) +
+                                  (info.param.es ? "ES" : "");
                          });
 
 TEST_F(PostProcessorTest, At1920x1080TheBlurEndsVerticalIntoTheBlendedTexture) {
