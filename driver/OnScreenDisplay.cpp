@@ -79,3 +79,10 @@ bool OnScreenDisplay::Draw(uint32_t now, uint32_t framebuffer, int width, int he
   }
   return overlay->Draw(framebuffer, width, height);
 }
+
+void OnScreenDisplay::WarmUp(uint32_t framebuffer, int width, int height) {
+  if (!overlay) return;
+  overlay->Begin();
+  overlay->Add("0", 0, 0, 12.0f, 1.0f);
+  overlay->Draw(framebuffer, width, height);
+}

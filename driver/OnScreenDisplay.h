@@ -48,6 +48,10 @@ class OnScreenDisplay {
   // Draws into framebuffer (the window, width x height) over what it holds;
   // true when it drew, leaving the viewport at that size.
   bool Draw(uint32_t now, uint32_t framebuffer, int width, int height);
+  // Draws a letter into framebuffer, to be drawn over: the device prepares
+  // what text needs at its first draw, which then falls on a warm-up rather
+  // than on the first frame that shows text. Leaves the viewport at that size.
+  void WarmUp(uint32_t framebuffer, int width, int height);
 
  private:
   std::unique_ptr<TextOverlay> overlay;

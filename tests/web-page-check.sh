@@ -7,7 +7,8 @@
 # SwiftShader); the native frame with the glow switched off in the blend stub
 # must not, so a lost post-process fails. Then the page as a player, in a
 # headed Chromium under Xvfb (tests/web-player-check.py: controls, keys,
-# fullscreen, the end and replay, resizing, a lost and restored context).
+# fullscreen, the end and replay, resizing, a lost and restored context, the
+# music in step with the picture, the on-screen display, the GPU time per pass).
 # usage: tests/web-page-check.sh BUILD_DIR   (exit 77: no em++ or chromium)
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -93,7 +94,7 @@ for case in "8.0 320x180" "16.0 320x180" "40.0 320x180"; do
 done
 if command -v xvfb-run >/dev/null; then
   xvfb-run -a -s "-screen 0 1280x1024x24" python3 "$root/tests/web-player-check.py" \
-    "http://127.0.0.1:$port/index.html?start=9" "$scratch" "$build/demoplayer" "$scratch/data" ||
+    "http://127.0.0.1:$port/index.html?start=9&stats" "$scratch" "$build/demoplayer" "$scratch/data" ||
     failures=$((failures + 1))
 else
   echo "the page as a player: xvfb-run is not installed (tools/install-deps.sh --tests): not checked"

@@ -6,7 +6,11 @@ fullscreen only leaves fullscreen; the end offers a replay; a resize changes
 the render size; a lost WebGL context pauses under a message, and once
 restored the page draws the frame it held, as `demoplayer --frame` draws it
 (PLAYER and DATA: the native player and the data folder the page was built
-from). Prints a line per check and exits 1 when any failed.
+from); the music heard stays with the picture while playing; the on-screen
+display is drawn over the picture, also after the restore; with ?stats (URL
+should have it) the report gives the GPU time of each pass, and without it
+the page makes no timer query. Prints a line per check and exits 1 when any
+failed.
 usage: python3 tests/web-player-check.py URL SCRATCH_DIR PLAYER DATA
 """
 import os
@@ -80,6 +84,11 @@ def moved_to(browser, t):
     return demo_time(browser)
 
 
+def corner(browser):
+    """The top-left corner of the picture, where the on-screen display writes."""
+    return browser.screenshot({"x": 0, "y": 0, "width": 200, "height": 40})
+
+
 def in_step(browser):
     """Demo time and music position together: the music's demo time minus the picture's."""
     both = browser.evaluate(f"[{SHOWN}.t, {MUSIC}]")
@@ -140,7 +149,8 @@ try:
         browser.click(*centre(browser, "#play"))
         browser.wait_for(f"{SHOWN}.paused", 10, "paused")
         time.sleep(0.5)
-        canvas_clip = {"x": 0, "y": 0, "width": player[2], "height": player[3] * 0.6}
+        # Below the on-screen display's lines (its frame rate moves while paused).
+        canvas_clip = {"x": 0, "y": player[3] * 0.25, "width": player[2], "height": player[3] * 0.4}
         first = browser.screenshot(canvas_clip)
         t1 = demo_time(browser)
         time.sleep(1.0)
@@ -235,8 +245,18 @@ try:
               after == [round(player[2]), round(player[3])] and after[0] < before[0] and advancing(browser),
               f"{before} -> {after}")
 
+        # The music heard against the frames drawn, while playing (seeks, pauses
+        # and a resize included): within one frame of the page, and its median
+        # within a frame of a 60 Hz display (an output latency not made up for,
+        # 20-40 ms here, fails that).
+        sync = browser.evaluate(SHOWN)["sync"]
+        check("the music heard is where the picture is (within one frame)", sync is not None and
+              sync["samples"] >= 5 and abs(sync["worst"]) <= sync["framePeriod"] and
+              abs(sync["median"]) <= min(sync["framePeriod"], 1000 / 60), sync)
+
         # A lost context: a message and a pause; restored, the same frame again, and playing on.
         browser.key(" ", "Space", 32, " ")
+        paused_at = time.monotonic()
         browser.wait_for(f"{SHOWN}.paused", 10, "paused by Space")
         held = demo_time(browser)
         browser.evaluate("window.loseContext = document.getElementById('canvas').getContext('webgl2')"
@@ -249,9 +269,18 @@ try:
         browser.evaluate("window.loseContext.restoreContext(); true")
         browser.wait_for(f"!{SHOWN}.contextLost", 120, "the context back")
         moved_to(browser, held)
-        time.sleep(1.0)  # a few frames at the held time
+        time.sleep(max(1.0, 2.6 - (time.monotonic() - paused_at)))  # frames at the held time; "paused" faded
         browser.evaluate("document.getElementById('controls').style.visibility = 'hidden'; true")
         time.sleep(0.3)
+        # ?stats keeps the status line on: drawn again after the restore, and
+        # o takes it off (for the comparison below).
+        with_line = corner(browser)
+        browser.key("o", "KeyO", 79, "o")
+        time.sleep(0.5)
+        without_line = corner(browser)
+        time.sleep(0.3)
+        check("restored: the on-screen display's status line drawn, o takes it off",
+              with_line != without_line and corner(browser) == without_line)
         width, height = browser.evaluate(SHOWN)["canvas"]
         web_png, native_png = os.path.join(scratch, "restored.png"), os.path.join(scratch, "restored-native.png")
         with open(web_png, "wb") as out:
@@ -283,11 +312,48 @@ try:
         offset = re.search(r"offset ([-+][0-9.]+) ms", music_line)
         check("the console's report gives the music's offset", offset is not None and
               abs(float(offset.group(1))) < 500, music_line or report[-3:])
+        playing_line = next((line for line in report if line.startswith("music while playing: ")), "")
+        check("the console's report gives the music's offset while playing",
+              re.search(r"offset median [-+][0-9.]+ ms, worst [-+][0-9.]+ ms over \d+ frames", playing_line) is not None,
+              playing_line or report[-3:])
+        # ?stats: the GPU time of each pass where the browser offers timer queries.
+        offered = browser.evaluate("!!document.createElement('canvas').getContext('webgl2')"
+                                   ".getExtension('EXT_disjoint_timer_query_webgl2')")
+        # Each entry's GPU line follows its frame-time line.
+        gpu_at = next((i for i, line in enumerate(report) if "GPU time (median / 95% ms" in line), 0)
+        gpu_line, frames_line = (report[gpu_at], report[gpu_at - 1]) if gpu_at else ("", "")
+        parts = dict((m.group(1), float(m.group(2))) for m in re.finditer(r"(?:: |, )([^,:]+?) ([0-9.]+) / [0-9.]+", gpu_line))
+        frame_median = re.search(r"frame time median ([0-9.]+) ms", frames_line)
+        if offered:
+            # The parts run within the frame: their sum's median stays under the
+            # frame's (a quarter more allowed: the device's clock against ours).
+            check("?stats: the GPU time of each pass in the report, within the frame time",
+                  all(name in parts for name in ("Sky pass", "downsampling", "blur", "blend", "all parts")) and
+                  frame_median is not None and 0 < parts["all parts"] <= 1.25 * float(frame_median.group(1)),
+                  gpu_line or report[-4:])
+        else:
+            check("?stats: the report says GPU times are not available", "GPU time" in " ".join(report), report[-4:])
         browser.click(*centre(browser, "#replay"))
         browser.wait_for(f"{SHOWN}.state === 'playing'", 10, "playing after replay")
         shown = browser.evaluate(SHOWN)
         check("replay plays from the start", shown["t"] < 3 and not shown["overlay"] and advancing(browser),
               shown["time"])
+
+        # Without ?stats: the page plays and makes no timer query (a count of
+        # the WebGL calls that start one, from the page's first script on).
+        browser.call("Page.addScriptToEvaluateOnNewDocument", source="""
+            window.timerQueries = 0;
+            (function () {
+              var proto = WebGL2RenderingContext.prototype, begin = proto.beginQuery;
+              proto.beginQuery = function () { window.timerQueries++; return begin.apply(this, arguments); };
+            })();""")
+        browser.call("Page.navigate", url=re.sub(r"[?&]stats(?=&|$)", "", url))
+        browser.wait_for(f"window.demoPage && {SHOWN}.state === 'waiting'", 180, "loaded without ?stats")
+        browser.click(*centre(browser, "#overlay"))
+        browser.wait_for(f"{SHOWN}.state === 'playing'", 30, "playing without ?stats")
+        played = advancing(browser)
+        queries = browser.evaluate("window.timerQueries")
+        check("without ?stats: playing, no timer query", played and queries == 0, f"{queries} queries")
 except DevToolsError as error:
     check("the page answered", False, error)
 

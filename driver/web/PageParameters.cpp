@@ -54,8 +54,8 @@ bool ParsePageParameters(const std::string& query, float demoLength, PageParamet
       error = "bad URL parameter '" + pair + "' (a broken %-escape)";
       return false;
     }
-    if (name != "size" && name != "t" && name != "start") {
-      error = "unknown URL parameter '" + name + "' (the page takes size=WxH, t=SECONDS and start=SECONDS)";
+    if (name != "size" && name != "t" && name != "start" && name != "stats") {
+      error = "unknown URL parameter '" + name + "' (the page takes size=WxH, t=SECONDS, start=SECONDS and stats)";
       return false;
     }
     if (std::find(seen.begin(), seen.end(), name) != seen.end()) {
@@ -71,6 +71,9 @@ bool ParsePageParameters(const std::string& query, float demoLength, PageParamet
       good = ParseSeconds(value.c_str(), parameters.frameTime);
       parameters.frameGiven = true;
       if (!good) error = "bad value for t: '" + value + "' (seconds from 0)";
+    } else if (name == "stats") {
+      good = parameters.stats = value.empty();
+      if (!good) error = "bad value for stats: '" + value + "' (it takes none: ?stats)";
     } else {
       good = ParseSeconds(value.c_str(), parameters.start);
       if (!good) error = "bad value for start: '" + value + "' (seconds from 0)";

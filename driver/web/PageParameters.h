@@ -1,7 +1,9 @@
 // The web page's URL parameters: "?size=WxH" (canvas and render size, fixed;
 // default: following the page's canvas on screen), "?t=SECONDS" (render that one frame, as --frame does,
-// then stop), "?start=SECONDS" (play from there, as --start does). Values
-// follow the command line's rules.
+// then stop), "?start=SECONDS" (play from there, as --start does), "?stats"
+// (as --stats: the GPU time of each pass measured and reported with the frame
+// times, and shown on the picture while playing). Values follow the command
+// line's rules.
 #pragma once
 
 #include <string>
@@ -11,6 +13,7 @@ struct PageParameters {
   bool frameGiven = false;    // t=
   float frameTime = 0;        // seconds
   float start = 0;            // seconds
+  bool stats = false;         // stats (no value)
 };
 
 // Reads a query string ("?size=640x360&t=12", with or without the "?",

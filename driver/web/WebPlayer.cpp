@@ -15,6 +15,11 @@
 // When the browser takes the WebGL context away the demo pauses under a
 // message; when it gives it back, everything is loaded again behind the
 // loading bar (the GPU objects are gone) and the demo goes on where it was.
+//
+// As natively, the on-screen display is drawn over each frame; with ?stats
+// its status line is on and the GPU time of each pass is measured (where the
+// browser offers timer queries) for the report at the end. Both are made
+// again after a lost context.
 #include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 
@@ -29,15 +34,19 @@
 #include "driver/DeviceRenderSize.h"
 #include "driver/FrameLoop.h"
 #include "driver/FrameStats.h"
+#include "driver/OnScreenDisplay.h"
 #include "driver/web/PageParameters.h"
 #include "driver/Session.h"
 #include "driver/SizeLadder.h"
 #include "driver/Timeline.h"
 #include "driver/WindowTitle.h"
+#include "drawing/DrawingAPI.h"
 #include "platform/web/BrowserClock.h"
 #include "platform/web/CanvasWindow.h"
 #include "platform/web/WebAudio.h"
 #include "platform/web/WebPage.h"
+#include "render/PassTimer.h"
+#include "render/TextOverlay.h"
 
 namespace {
 
@@ -80,6 +89,7 @@ class WebPlayer {
       start += document.duration;
     }
     ShowPageLength(DemoLength());
+    MakeFrameExtras(parameters.stats, false);
     session.ShowLoadProgress();
     RunFrames();
   }
@@ -109,6 +119,32 @@ class WebPlayer {
  private:
   enum class Stage { Loading, WarmingUp, WaitingForClick, Playing, Ended, ContextLost };
 
+  // The on-screen display (with the lines given on) and, with ?stats, the
+  // pass timer: for the graphics as they are now, handed to the loop when
+  // there is one.
+  void MakeFrameExtras(bool statusLine, bool keyList) {
+    display = std::make_unique<OnScreenDisplay>(std::make_unique<TextOverlay>(), false);
+    if (statusLine) display->ToggleStatusLine();
+    if (keyList) display->ToggleKeyList();
+    if (parameters.stats) passTimer = std::make_unique<PassTimer>(*gDrawing);
+    HandExtrasToLoop();
+  }
+  void HandExtrasToLoop() {
+    if (!loop) return;
+    loop->display = display.get();
+    loop->passTimer = passTimer && passTimer->Available() ? passTimer.get() : nullptr;
+    if (passTimer) stats->gpuUnavailable = !passTimer->Available();
+  }
+  // Before the graphics go: nothing of theirs may be used or freed after.
+  void DropFrameExtras() {
+    if (loop) {
+      loop->display = nullptr;
+      loop->passTimer = nullptr;
+    }
+    passTimer.reset();
+    display.reset();
+  }
+
   void RunFrames() {
     emscripten_request_animation_frame_loop([](double, void* self) -> EM_BOOL {
       return static_cast<WebPlayer*>(self)->Step();
@@ -131,7 +167,11 @@ class WebPlayer {
   void RestoreContext() {
     if (stage == Stage::ContextLost) stage = stageBeforeLoss;
     restoring = loop != nullptr;
+    // The display's lines stay as the viewer set them.
+    const bool statusLine = display && display->StatusLineShown(), keyList = display && display->KeyListShown();
+    DropFrameExtras();
     session.RestartGraphics();
+    MakeFrameExtras(statusLine, keyList);
     warmedUp = 0;
     resumeStage = stage;
     stage = Stage::Loading;
@@ -155,6 +195,7 @@ class WebPlayer {
         loop = std::make_unique<FrameLoop>(session.timeline, *session.window, clock, audio, music, session.output);
         stats = std::make_unique<FrameStats>(session.timeline.entries.size());
         loop->stats = stats.get();
+        HandExtrasToLoop();
       }
       stage = Stage::WarmingUp;
     }
@@ -162,6 +203,12 @@ class WebPlayer {
       const size_t total = session.timeline.entries.size();
       if (warmedUp < total) {
         loop->RenderFinished(warmedUp++);
+        if (warmedUp == total && display) {
+          // The on-screen display's first text, too (with ?stats, the first frame's).
+          display->WarmUp(0, session.width, session.height);
+          gDrawing->SetViewport(0, 0, session.width, session.height, 0, 1);
+          gDrawing->Finish();
+        }
         session.ShowWarmUpProgress(warmedUp, total);
         return true;
       }
@@ -185,8 +232,9 @@ class WebPlayer {
       stage = Stage::Playing;
     }
     FitToPage(false);
+    const double takenAt = clock.Milliseconds();  // the frame takes its demo time from this clock now
     if (loop->Frame()) {
-      ShowPageFrame(loop->lastTime, loop->paused);
+      ShowPageFrame(loop->lastTime, loop->paused, takenAt, double(loop->lastTime) - session.timeline.MusicStart());
       const char* scene =
           loop->lastEntry < DemoDocuments().size() ? DemoDocuments()[loop->lastEntry].scene.c_str() : nullptr;
       if (title.FrameShown(clock.Milliseconds() / 1000.0, loop->lastTime, scene, false))
@@ -247,6 +295,8 @@ class WebPlayer {
   AudioStream music = 0;
   std::unique_ptr<FrameLoop> loop;
   std::unique_ptr<FrameStats> stats;
+  std::unique_ptr<OnScreenDisplay> display;  // from StartPlaying on
+  std::unique_ptr<PassTimer> passTimer;      // with ?stats
   WindowTitle title;
   Stage stage = Stage::Loading;
   size_t warmedUp = 0;

@@ -10,7 +10,9 @@
 
 // The streams live on the JavaScript side, in Module.webAudio.streams by
 // handle: { buffer (once decoded), playing, position (seconds, when not
-// playing or at since), since (context seconds), source (the node playing) }.
+// playing or at since), since (context seconds), source (the node playing),
+// and for that source: offset (the position heard at begun + lead), begun
+// (context seconds), lead (the output latency it was started ahead by) }.
 
 EM_JS(int, WebAudioInit, (), {
   var Context = window.AudioContext || window.webkitAudioContext;
@@ -31,8 +33,21 @@ EM_JS(int, WebAudioInit, (), {
     source.onended = null;
     source.stop();
   };
+  // How long a sample scheduled now takes to reach the speakers: from the
+  // output timestamp, which pairs the context time being heard with the
+  // page's clock, else the context's stated latency.
+  audio.latency = function() {
+    var latency = (audio.context.baseLatency || 0) + (audio.context.outputLatency || 0);
+    var stamp = audio.context.getOutputTimestamp ? audio.context.getOutputTimestamp() : null;
+    if (stamp && stamp.performanceTime > 0)
+      latency = Math.max(0, (stamp.performanceTime - performance.now()) / 1000 + audio.context.currentTime - stamp.contextTime);
+    return latency;
+  };
+  // Plays from offset as heard: the source starts that far ahead of it, so
+  // that what reaches the speakers is where the picture is (stream.lead).
   audio.begin = function(handle, stream, offset) {
-    if (offset >= stream.buffer.duration) {  // played past its end meanwhile
+    var lead = Math.min(audio.latency(), 0.5);
+    if (offset + lead >= stream.buffer.duration) {  // played past its end meanwhile
       delete audio.streams[handle];
       return;
     }
@@ -42,19 +57,24 @@ EM_JS(int, WebAudioInit, (), {
     source.onended = function() {
       if (stream.source === source) delete audio.streams[handle];
     };
-    source.start(0, offset);
+    var now = performance.now();
+    source.start(0, offset + lead);
     stream.source = source;
-    // When its first sample (at the context's current time) reaches the
-    // speakers: from the output timestamp, which pairs the context time being
-    // heard with the page's clock, else the context's stated latency.
-    if (!stream.started) {
-      var now = performance.now();
-      var latency = (audio.context.baseLatency || 0) + (audio.context.outputLatency || 0);
-      var stamp = audio.context.getOutputTimestamp ? audio.context.getOutputTimestamp() : null;
-      if (stamp && stamp.performanceTime > 0)
-        latency = Math.max(0, (stamp.performanceTime - now) / 1000 + audio.context.currentTime - stamp.contextTime);
-      stream.started = {milliseconds : now + 1000 * latency, position : offset, latency : latency};
-    }
+    stream.lead = lead;
+    stream.begun = audio.context.currentTime;
+    stream.offset = offset;
+    // Its first sample, offset + lead, reaches the speakers lead from now.
+    if (!stream.started) stream.started = {milliseconds : now + 1000 * lead, position : offset + lead, latency : lead};
+  };
+  // The stream's position heard at the page clock's milliseconds (null
+  // before its current source is heard, or without the output timestamp).
+  audio.heardPosition = function(stream, milliseconds) {
+    if (!stream.source || !audio.context.getOutputTimestamp) return null;
+    var stamp = audio.context.getOutputTimestamp();
+    if (!(stamp.performanceTime > 0)) return null;
+    var heard = stamp.contextTime + (milliseconds - stamp.performanceTime) / 1000;
+    if (heard < stream.begun) return null;
+    return stream.offset + stream.lead + (heard - stream.begun);
   };
   Module.webAudio = audio;
   return 1;

@@ -16,7 +16,9 @@ EM_JS(void, PageScene, (double start, const char* name), { window.demoPage.scene
 EM_JS(void, PageLength, (double seconds), { window.demoPage.length(seconds); });
 EM_JS(void, PageReady, (), { window.demoPage.ready(); });
 EM_JS(int, PageStartClicked, (), { return window.demoPage.started() ? 1 : 0; });
-EM_JS(void, PageFrame, (double demoTime, int paused), { window.demoPage.frame(demoTime, paused != 0); });
+EM_JS(void, PageFrame, (double demoTime, int paused, double takenAt, double musicPosition), {
+  window.demoPage.frame(demoTime, paused != 0, takenAt, musicPosition);
+});
 EM_JS(void, PageEnded, (), { window.demoPage.ended(); });
 EM_JS(void, PageContextLost, (int lost), { window.demoPage.contextLost(lost != 0); });
 EM_JS(void, PageCanvasOnly, (), { window.demoPage.canvasOnly(); });
@@ -43,7 +45,9 @@ void ShowPageScene(float start, const std::string& name) { PageScene(start, name
 void ShowPageLength(float seconds) { PageLength(seconds); }
 void MarkPageReady() { PageReady(); }
 bool StartClicked() { return PageStartClicked() != 0; }
-void ShowPageFrame(float demoTime, bool paused) { PageFrame(demoTime, paused ? 1 : 0); }
+void ShowPageFrame(float demoTime, bool paused, double takenAt, double musicPosition) {
+  PageFrame(demoTime, paused ? 1 : 0, takenAt, musicPosition);
+}
 void ShowPageEnded() { PageEnded(); }
 void ShowPageContextLost(bool lost) { PageContextLost(lost ? 1 : 0); }
 void ShowCanvasOnly() { PageCanvasOnly(); }

@@ -31,7 +31,11 @@ void MarkPageReady();
 // gesture; hides the overlay.
 bool StartClicked();
 // The frame shown: the controls' time and play/pause state follow it.
-void ShowPageFrame(float demoTime, bool paused);
+// takenAt: the page clock's milliseconds (BrowserClock) when its demo time
+// was taken; musicPosition: where in the music that demo time is (seconds,
+// below 0 before the music). The page compares what the audio output plays
+// at that moment with it: the music's offset while playing.
+void ShowPageFrame(float demoTime, bool paused, double takenAt, double musicPosition);
 // The demo has ended: "The end" and a replay button.
 void ShowPageEnded();
 // The graphics context was lost (a message over the canvas) or is back.

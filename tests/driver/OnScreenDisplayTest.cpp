@@ -85,3 +85,15 @@ TEST_F(OnScreenDisplayTest, AFrameOfTextIsOneTextureAndOneDrawCallWrittenOnlyWhe
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OnScreenDisplayTest, AWarmUpDrawsOneLetterWhereAskedAndLeavesNothingShown) {
+  display->WarmUp(7, 640, 360);
+  EXPECT_EQ(drawing->Count("RenderInstanced"), 1u);
+  EXPECT_EQ(drawing->CallsOf("RenderInstanced")[0].arguments[1], 6) << "one letter";
+  EXPECT_EQ(drawing->CallsOf("SetFramebuffer")[0].arguments[0], 7);
+  EXPECT_EQ(DrawFrame(1000), 0u) << "no message, no line afterwards";
+}
+
+}  // namespace

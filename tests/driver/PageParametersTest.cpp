@@ -15,6 +15,7 @@ struct Accepted {
   int width, height;
   bool frameGiven;
   float frameTime, start;
+  bool stats = false;
 };
 
 TEST(PageParameters, AcceptedQueries) {
@@ -28,6 +29,8 @@ TEST(PageParameters, AcceptedQueries) {
       {"?start=17.37&size=320x180", 320, 180, false, 0, 17.37f},
       {"?size=640%78360&&start=1", 640, 360, false, 0, 1},  // an escaped "x", an empty pair
       {"?size=640X360", 640, 360, false, 0, 0},             // a capital X
+      {"?stats", 0, 0, false, 0, 0, true},
+      {"?start=40&stats=", 0, 0, false, 0, 40, true},
   };
   for (const Accepted& c : cases) {
     PageParameters parameters;
@@ -38,6 +41,7 @@ TEST(PageParameters, AcceptedQueries) {
     EXPECT_EQ(parameters.frameGiven, c.frameGiven) << c.query;
     EXPECT_EQ(parameters.frameTime, c.frameTime) << c.query;
     EXPECT_EQ(parameters.start, c.start) << c.query;
+    EXPECT_EQ(parameters.stats, c.stats) << c.query;
   }
 }
 
@@ -55,7 +59,9 @@ TEST(PageParameters, RefusedQueriesNameTheParameter) {
       {"?start=48.37", "start 48.37 is past the end of the demo (48.37 s)"},
       {"?t=1&start=0", "t (one frame) and start (playing) exclude each other"},
       {"?t=1&t=2", "URL parameter 't' is given twice"},
-      {"?fps=30", "unknown URL parameter 'fps' (the page takes size=WxH, t=SECONDS and start=SECONDS)"},
+      {"?fps=30", "unknown URL parameter 'fps' (the page takes size=WxH, t=SECONDS, start=SECONDS and stats)"},
+      {"?stats=1", "bad value for stats: '1' (it takes none: ?stats)"},
+      {"?stats&stats", "URL parameter 'stats' is given twice"},
       {"?size=640%7", "bad URL parameter 'size=640%7' (a broken %-escape)"},
   };
   for (const auto& c : cases) {
