@@ -241,7 +241,16 @@ bool FrameLoop::Frame() {
   gPassTimer = nullptr;
   if (stats && passTimer) {
     passTimer->EndFrame();
-    while (passTimer->TakeFinished(gpuTimes)) stats->AddGpu(gpuTimes);
+    bool measured = false;
+    while (passTimer->TakeFinished(gpuTimes)) {
+      stats->AddGpu(gpuTimes);
+      measured = true;
+    }
+    if (measured && display) {
+      float seconds = 0;
+      for (size_t i = 0; i < gpuTimes.count; ++i) seconds += gpuTimes.spans[i].seconds;
+      display->SetGpuMilliseconds(seconds * 1e3f);
+    }
     stats->gpuDropped = passTimer->Dropped();
   }
   if (hooks) hooks->AfterDraw(t);

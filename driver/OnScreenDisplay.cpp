@@ -44,7 +44,8 @@ void OnScreenDisplay::FrameShown(uint32_t now, float t, size_t entry, float tota
   if (!statusLine) return;
   char where[192];
   Describe(where, sizeof where, t, entry, total);
-  std::snprintf(status, sizeof status, "%s  %.1f fps", where, double(rate));
+  if (gpuMilliseconds < 0) std::snprintf(status, sizeof status, "%s  %.1f fps", where, double(rate));
+  else std::snprintf(status, sizeof status, "%s  %.1f fps  GPU %.1f ms", where, double(rate), double(gpuMilliseconds));
 }
 
 bool OnScreenDisplay::Draw(uint32_t now, uint32_t framebuffer, int width, int height) {

@@ -1,7 +1,8 @@
 // What the player tells the viewer on the picture: a short message in the
 // top left corner for each event (paused, the time and scene after a seek,
 // the volume, a saved shot, a reload that failed), shown for two seconds and
-// then faded out; with `o` a permanent line of time, scene and frame rate;
+// then faded out; with `o` a permanent line of time, scene and frame rate
+// (and the GPU time of the last frame measured, with --stats);
 // with ? or F1 the key list. Drawn into the window after the frame is
 // presented, so it never reaches a saved or rendered picture. Times are the
 // player's millisecond clock, not demo time: a message fades while paused.
@@ -38,6 +39,9 @@ class OnScreenDisplay {
   bool StatusLineShown() const { return statusLine; }
   bool KeyListShown() const { return keyList; }
 
+  // The GPU time of the last frame measured (--stats), added to the status
+  // line from now on.
+  void SetGpuMilliseconds(float milliseconds) { gpuMilliseconds = milliseconds; }
   // Once per frame shown, whatever is drawn: counts frames for the rate.
   // entry picks the scene name; total is the demo's length.
   void FrameShown(uint32_t now, float t, size_t entry, float total);
@@ -64,4 +68,5 @@ class OnScreenDisplay {
   uint32_t rateIntervalStart = 0;
   int framesInInterval = 0;
   float rate = 0;  // frames per second over the last interval
+  float gpuMilliseconds = -1;  // below 0: not measured
 };

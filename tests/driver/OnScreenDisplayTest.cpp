@@ -73,6 +73,11 @@ TEST_F(OnScreenDisplayTest, AFrameOfTextIsOneTextureAndOneDrawCallWrittenOnlyWhe
   display->ToggleStatusLine();
   for (uint32_t now = 4000; now <= 5000; now += 20) display->FrameShown(now, 14.1f, 1, 48.37f);
   EXPECT_STREQ(display->StatusText(), "14.1 / 48.4 s  megpirosodik  50.0 fps");
+  display->SetGpuMilliseconds(12.25f);  // with --stats, where measured
+  display->FrameShown(5000, 14.1f, 1, 48.37f);
+  EXPECT_STREQ(display->StatusText(), "14.1 / 48.4 s  megpirosodik  50.0 fps  GPU 12.2 ms");
+  display->SetGpuMilliseconds(-1);
+  display->FrameShown(5000, 14.1f, 1, 48.37f);
   std::string glyphs = display->StatusText();
   std::erase(glyphs, ' ');
   EXPECT_EQ(DrawFrame(5000), 6 * glyphs.size());
