@@ -45,7 +45,7 @@ EM_JS(int, WebAudioInit, (), {
   };
   // Plays from offset as heard: the source starts that far ahead of it, so
   // that what reaches the speakers is where the picture is (stream.lead).
-  audio.begin = function(handle, stream, offset) {
+  audio.begin = function(handle, stream, offset, corrections) {
     var lead = Math.min(audio.latency(), 0.5);
     if (offset + lead >= stream.buffer.duration) {  // played past its end meanwhile
       delete audio.streams[handle];
@@ -65,6 +65,25 @@ EM_JS(int, WebAudioInit, (), {
     stream.offset = offset;
     // Its first sample, offset + lead, reaches the speakers lead from now.
     if (!stream.started) stream.started = {milliseconds : now + 1000 * lead, position : offset + lead, latency : lead};
+    // Until the output runs, its latency is a guess (the output timestamp
+    // comes later): once what is heard can be told, a source more than 5 ms
+    // off where the picture is starts again from there (at most twice).
+    var tries = 0;
+    var check = function() {
+      if (audio.streams[handle] !== stream || stream.source !== source) return;
+      var at = performance.now();
+      var heard = audio.heardPosition(stream, at);
+      if (heard === null) {
+        if (++tries < 30) setTimeout(check, 100);
+        return;
+      }
+      var wanted = offset + (at - now) / 1000;
+      if (Math.abs(heard - wanted) > 0.005 && (corrections || 0) < 2) {
+        audio.halt(stream);
+        audio.begin(handle, stream, wanted, (corrections || 0) + 1);
+      }
+    };
+    setTimeout(check, 100);
   };
   // The stream's position heard at the page clock's milliseconds (null
   // before its current source is heard, or without the output timestamp).
