@@ -90,9 +90,10 @@ def corner(browser):
 
 
 def in_step(browser):
-    """Demo time and music position together: the music's demo time minus the picture's."""
-    both = browser.evaluate(f"[{SHOWN}.t, {MUSIC}]")
-    t, music = both
+    """Demo time and music position together: the music's demo time minus the picture's (the last
+    frame's demo time carried on to now, as frames may come a few hundred ms apart here)."""
+    shown, music, now = browser.evaluate(f"[{SHOWN}, {MUSIC}, performance.now()]")
+    t = shown["t"] + (0 if shown["paused"] else (now - shown["takenAt"]) / 1000)
     return t, music, (music["position"] + MUSIC_START - t) if music and music["position"] is not None else None
 
 
