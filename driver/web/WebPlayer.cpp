@@ -205,8 +205,8 @@ class WebPlayer {
         loop->RenderFinished(warmedUp++);
         if (warmedUp == total && display) {
           // The on-screen display's first text, too (with ?stats, the first frame's).
-          display->WarmUp(0, session.width, session.height);
-          gDrawing->SetViewport(0, 0, session.width, session.height, 0, 1);
+          display->WarmUp(0, session.output.Width(), session.output.Height());
+          gDrawing->SetViewport(0, 0, session.output.Width(), session.output.Height(), 0, 1);
           gDrawing->Finish();
         }
         session.ShowWarmUpProgress(warmedUp, total);
