@@ -78,8 +78,9 @@ TEST(SizeLadder, PageSurfaceSizeKeepsItsShapeWithinTheDevicesPixels) {
                  std::to_string(test.maxPixels));
     const RenderSize size = RenderSizeForSurface(test.width, test.height, test.maxPixels);
     EXPECT_EQ(size, test.expected) << size.width << "x" << size.height;
-    if (test.maxPixels > 0 && size.width > 16 && size.height > 16)
+    if (test.maxPixels > 0 && size.width > 16 && size.height > 16) {
       EXPECT_LE(long(size.width) * size.height, test.maxPixels);
+    }
   }
 }
 
