@@ -27,14 +27,17 @@ cmake --build build -j"$jobs"
 # AddressSanitizer and UndefinedBehaviorSanitizer, every test but the
 # comparisons of the shipped demo's pictures with the golden ones (the
 # player's and the ES backend's), whose code runs here through the
-# end-to-end, frame, reload and restart tests; the browser's compile and the
-# package checks are the plain build's alone (tests/CMakeLists.txt).
+# end-to-end, frame, reload and restart tests, and the two fault rows that
+# wait out the capture's 30 s encoder deadline, whose pipe writes and group
+# kill run here through the captures interrupted by signals; the browser's
+# compile and the package checks are the plain build's alone
+# (tests/CMakeLists.txt).
 configure build-asan -DCMAKE_BUILD_TYPE=Debug -DDEMO_SANITIZE=ON -DDEMO_BENCH=OFF
 cmake --build build-asan -j"$jobs" --target engine_tests
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
    LSAN_OPTIONS=suppressions="$PWD/../tests/lsan.supp" \
    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest --no-tests=error --output-on-failure -j"$jobs" \
-   -E '^(DemoDataTest\.FramesMatchTheGoldenPictures|GLESFrameTest\..*)$')
+   -E '^(DemoDataTest\.FramesMatchTheGoldenPictures|GLESFrameTest\..*|.*gives_up_after_30_s.*)$')
 
 if [ -f tests/fuzz/CMakeLists.txt ]; then
   CC=clang CXX=clang++ configure build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDEMO_FUZZ=ON -DDEMO_BENCH=OFF
