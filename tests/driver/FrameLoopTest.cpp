@@ -140,6 +140,23 @@ struct LoopFixture {
   std::unique_ptr<FrameLoop> loop;
 };
 
+// A loop not yet started, drawing on a recording device: for the warm-up.
+struct WarmUpFixture {
+  // Built before the loop that reads it.
+  Timeline timeline = [] {
+    Timeline built;
+    built.BuildEmpty({10.0f, 7.37f, 31.0f});
+    return built;
+  }();
+  SteppedClock clock;
+  ScriptedWindow window;
+  RecordingAudio audio;
+  RecordingDrawing drawing;
+  const ScopedDrawing useDrawing{drawing};
+  FrameOutput output{320, 180};
+  FrameLoop loop{timeline, window, clock, audio, 7, output};
+};
+
 }  // namespace
 
 TEST(FrameLoop, EntriesAndMusicFollowTheTimeline) {
@@ -169,15 +186,13 @@ TEST(FrameLoop, EntriesAndMusicFollowTheTimeline) {
 // (however slow) is over before Start takes the time base, plays no music,
 // and no frame after it is a warm-up frame.
 TEST(FrameLoop, WarmUpRendersEveryEntryBeforeTheTimeBaseAndNoneAfter) {
-  Timeline timeline;
-  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
-  SteppedClock clock;
-  ScriptedWindow window;
-  RecordingAudio audio;
-  RecordingDrawing drawing;
-  const ScopedDrawing useDrawing(drawing);
-  FrameOutput output(320, 180);
-  FrameLoop loop(timeline, window, clock, audio, 7, output);
+  WarmUpFixture f;
+  Timeline& timeline = f.timeline;
+  SteppedClock& clock = f.clock;
+  RecordingAudio& audio = f.audio;
+  RecordingDrawing& drawing = f.drawing;
+  ScriptedWindow& window = f.window;
+  FrameLoop& loop = f.loop;
   FrameTimes frames;
   std::vector<size_t> progress;
   clock.step = 1500;  // a slow device: every clock reading is 1.5 s later
@@ -204,15 +219,9 @@ TEST(FrameLoop, WarmUpRendersEveryEntryBeforeTheTimeBaseAndNoneAfter) {
 }
 
 TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
-  Timeline timeline;
-  timeline.BuildEmpty({10.0f, 7.37f, 31.0f});
-  SteppedClock clock;
-  ScriptedWindow window;
-  RecordingAudio audio;
-  RecordingDrawing drawing;
-  const ScopedDrawing useDrawing(drawing);
-  FrameOutput output(320, 180);
-  FrameLoop loop(timeline, window, clock, audio, 7, output);
+  WarmUpFixture f;
+  FrameLoop& loop = f.loop;
+  RecordingDrawing& drawing = f.drawing;
   int checks = 0;
   EXPECT_FALSE(loop.WarmUp({}, [&] { return ++checks == 2; }));
   EXPECT_EQ(drawing.Count("Finish"), 1u);
