@@ -206,10 +206,18 @@ void JSONDeserializer::DeserializeStaticMeshNode(const Value& record, StaticMesh
 
 void JSONDeserializer::DeserializeStubNode(const Value& record, StubNode* node) {
   std::string source;
-  if (Problem problem = ReadMember(record, "source", source))
+  if (Problem problem = ReadMember(record, "source", source)) {
     Report(StubLocation, "\"source\" %s, member skipped", problem);
-  else
-    node->SetSource(source);
+    return;
+  }
+  // A \u0000 escape would cut the text where the stub parser reads it as a C
+  // string: the same refusal as a stub file holding a NUL byte.
+  size_t nul = source.find('\0');
+  if (nul != std::string::npos) {
+    Report(StubLocation, "\"source\" holds a NUL character at byte %zu, member skipped", nul);
+    return;
+  }
+  node->SetSource(source);
 }
 
 void JSONDeserializer::DeserializePassNode(const Value& record, Pass* pass) {

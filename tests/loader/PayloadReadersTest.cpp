@@ -306,6 +306,8 @@ std::vector<Rejected> RejectedCases() {
       {"VerticesNotArray", Mesh(R"("format": 1, "vertexcount": 1, "vertices": {})"), {"\"vertices\" is not an array, no buffer made"}},
       // Stubs.
       {"StubSourceNotString", R"({"node": "Stub", "id": 2, "source": ["SHADER {}"]})", {"\"source\" is not a string, member skipped"}},
+      {"StubSourceWithNul", R"({"node": "Stub", "id": 2, "source": ":name \"tint\"\n:returns void\nSHADER {}\u0000garbage"})",
+       {"\"source\" holds a NUL character at byte 36, member skipped"}},
   };
 }
 
