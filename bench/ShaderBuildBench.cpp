@@ -75,3 +75,30 @@ void BM_ReparseAndBuild(benchmark::State& state) {
 BENCHMARK(BM_ReparseAndBuild)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// One stub with many parameters, made fresh each time: the cost per parameter
+// should not grow with their number (each new slot once rescanned them all).
+// Parsing alone is the reference the slots' cost is read against.
+std::string ManyParameters(int64_t count) {
+  std::string text = ":name \"Many\"\n:returns vec4\n";
+  for (int64_t i = 0; i < count; ++i) text += ":param float p" + std::to_string(i) + "\n";
+  return text + "SHADER {\n  return vec4(0.0);\n}\n";
+}
+
+void BM_ParseManyParameters(benchmark::State& state) {
+  std::string text = ManyParameters(state.range(0));
+  for (auto _ : state) benchmark::DoNotOptimize(StubAnalyzer::FromText(text.c_str()));
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseManyParameters)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMicrosecond)->Complexity();
+
+void BM_StubWithManyParameters(benchmark::State& state) {
+  std::string text = ManyParameters(state.range(0));
+  for (auto _ : state) {
+    StubNode stub;
+    stub.SetSource(text);
+    benchmark::DoNotOptimize(stub.GetMetadata());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StubWithManyParameters)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMicrosecond)->Complexity();

@@ -52,7 +52,9 @@ Slot* StubNode::GetParamSlot(const StubParam* param) const {
 void StubNode::OnMessage(NodeMessage message, Slot* slot, void*) {
   switch (message) {
     case NodeMessage::LinkChanged:
-      UpdateComplete();
+      // Rebuild settles completeness once at its end; rescanning every slot
+      // for each new one made a stub's parse quadratic in its parameters.
+      if (!rebuilding) UpdateComplete();
       NotifyDependants(NodeMessage::SourceChanged, nullptr);
       break;
     case NodeMessage::SourceChanged:
@@ -75,6 +77,7 @@ void StubNode::Rebuild() {
   std::unique_ptr<StubMetadata> parsed = StubAnalyzer::FromText(source.Read().c_str());
   if (!parsed) return;
   metadata = std::move(parsed);
+  rebuilding = true;
   ClearSlotList();
   paramSlots.clear();
 
@@ -102,6 +105,8 @@ void StubNode::Rebuild() {
   slotsByName.clear();
   for (size_t i = 0; i < paramSlots.size(); ++i)
     if (paramSlots[i]) slotsByName[*metadata->params[i].name] = paramSlots[i];
+  rebuilding = false;
+  UpdateComplete();
 }
 
 namespace {

@@ -44,4 +44,5 @@ class StubNode : public Node {
   std::vector<Slot*> paramSlots;  // one per metadata parameter, nullptr for none
   std::map<std::string, Slot*> slotsByName;  // carries slots over to the next parse
   std::vector<std::unique_ptr<Slot>> ownedSlots;  // every live parameter slot
+  bool rebuilding = false;  // while parameter slots are made; see OnMessage
 };
