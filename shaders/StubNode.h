@@ -39,10 +39,12 @@ class StubNode : public Node {
   void Rebuild();
 
  private:
+  // While parameter slots are made (see OnMessage). Declared first: making
+  // the Source slot below already sends LinkChanged.
+  bool rebuilding = false;
   ValueSlot<NodeType::String> source;
   std::unique_ptr<StubMetadata> metadata;
   std::vector<Slot*> paramSlots;  // one per metadata parameter, nullptr for none
   std::map<std::string, Slot*> slotsByName;  // carries slots over to the next parse
   std::vector<std::unique_ptr<Slot>> ownedSlots;  // every live parameter slot
-  bool rebuilding = false;  // while parameter slots are made; see OnMessage
 };
