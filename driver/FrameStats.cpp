@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -13,13 +14,20 @@ float Rank(std::vector<float>& values, double share) {
   return values[std::clamp<size_t>(k, 1, values.size()) - 1];
 }
 
+// 0 for a scene pass; the post-processing parts in the order they are drawn.
+int PostProcessingRank(const char* name) {
+  const char* const parts[] = {PassTimer::Downsampling, PassTimer::Blur, PassTimer::Blend};
+  for (int i = 0; i < 3; ++i)
+    if (std::strcmp(name, parts[i]) == 0) return i + 1;
+  return 0;
+}
+
 }  // namespace
 
-FrameStats::FrameStats(size_t count, size_t framesPerEntry) : entries(count), spanNames(count) {
+FrameStats::FrameStats(size_t count, size_t framesPerEntry) : entries(count), partNames(count) {
   for (Entry& entry : entries) entry.times.reserve(framesPerEntry);
   frames.reserve(framesPerEntry);
-  for (auto& names : spanNames)
-    for (auto& name : names) name[0] = 0;
+  for (PartNames& table : partNames) std::snprintf(table.names[PartsPerEntry].data(), PassTimer::NameSize, "(other parts)");
 }
 
 uint64_t FrameStats::BeginFrame(float t, size_t entry, uint8_t marks) {
@@ -32,41 +40,62 @@ uint64_t FrameStats::BeginFrame(float t, size_t entry, uint8_t marks) {
   return frames.size() - 1;
 }
 
+uint8_t FrameStats::PartOf(size_t entry, const char* name) {
+  PartNames& table = partNames[entry];
+  for (size_t i = 0; i < table.count; ++i)
+    if (std::strncmp(table.names[i].data(), name, PassTimer::NameSize) == 0) return uint8_t(i);
+  if (table.count == PartsPerEntry) return uint8_t(PartsPerEntry);
+  std::snprintf(table.names[table.count].data(), PassTimer::NameSize, "%s", name);
+  return uint8_t(table.count++);
+}
+
 void FrameStats::AddGpu(const PassTimer::FrameTimes& times) {
   if (times.frame >= frames.size() || times.count == 0) return;  // nothing drawn, nothing timed
   FrameRecord& record = frames[times.frame];
+  if (record.entry >= partNames.size()) return;
   record.spanCount = static_cast<uint8_t>(times.count);
-  auto& names = spanNames[record.entry < spanNames.size() ? record.entry : 0];
   for (size_t i = 0; i < times.count; ++i) {
     record.gpu[i] = times.spans[i].seconds;
-    if (!names[i][0]) std::memcpy(names[i].data(), times.spans[i].name, PassTimer::NameSize);
+    record.part[i] = PartOf(record.entry, times.spans[i].name);
   }
   ++gpuFrames;
 }
 
-const char* FrameStats::SpanName(size_t entry, size_t span) const {
-  if (entry >= spanNames.size() || span >= PassTimer::MaxSpans) return "";
-  return spanNames[entry][span].data();
+const char* FrameStats::PartName(size_t entry, uint8_t part) const {
+  if (entry >= partNames.size() || part > PartsPerEntry) return "";
+  return partNames[entry].names[part].data();
 }
 
 std::vector<FrameStats::GpuSummary> FrameStats::SummarizeGpu(size_t entry) const {
   std::vector<GpuSummary> summaries;
-  std::vector<std::vector<float>> bySpan;
+  if (entry >= partNames.size()) return summaries;
+  std::vector<std::vector<float>> byPart(PartsPerEntry + 1);
   std::vector<float> totals;
   for (const FrameRecord& record : frames) {
     if (record.entry != entry || record.spanCount == 0) continue;
-    if (bySpan.size() < record.spanCount) bySpan.resize(record.spanCount);
+    std::array<float, PartsPerEntry + 1> sums{};
+    std::array<bool, PartsPerEntry + 1> seen{};
     float total = 0;
     for (size_t i = 0; i < record.spanCount; ++i) {
-      bySpan[i].push_back(record.gpu[i]);
+      sums[record.part[i]] += record.gpu[i];
+      seen[record.part[i]] = true;
       total += record.gpu[i];
     }
+    for (size_t part = 0; part <= PartsPerEntry; ++part)
+      if (seen[part]) byPart[part].push_back(sums[part]);
     totals.push_back(total);
   }
-  for (size_t i = 0; i < bySpan.size(); ++i) {
-    const char* name = SpanName(entry, i);
-    summaries.push_back({*name ? name : "(unnamed pass)", bySpan[i].size(), Rank(bySpan[i], 0.5),
-                         Rank(bySpan[i], 0.95)});
+  // The scene passes in the order first timed, then the post-processing as drawn.
+  std::vector<uint8_t> order;
+  for (size_t part = 0; part <= PartsPerEntry; ++part)
+    if (!byPart[part].empty()) order.push_back(uint8_t(part));
+  std::stable_sort(order.begin(), order.end(), [&](uint8_t a, uint8_t b) {
+    return PostProcessingRank(PartName(entry, a)) < PostProcessingRank(PartName(entry, b));
+  });
+  for (uint8_t part : order) {
+    const char* name = PartName(entry, part);
+    summaries.push_back({*name ? name : "(unnamed pass)", byPart[part].size(), Rank(byPart[part], 0.5),
+                         Rank(byPart[part], 0.95)});
   }
   if (!totals.empty()) summaries.push_back({"all parts", totals.size(), Rank(totals, 0.5), Rank(totals, 0.95)});
   return summaries;

@@ -46,6 +46,7 @@ class FrameStats {
     uint8_t marks = 0;      // Marks
     uint8_t spanCount = 0;  // GPU parts measured; 0: none (yet)
     std::array<float, PassTimer::MaxSpans> gpu{};  // seconds per part, in drawing order
+    std::array<uint8_t, PassTimer::MaxSpans> part{};  // each one's name in its entry's table (PartName)
   };
   // Opens the record of the frame about to be drawn; its number for the
   // PassTimer (frames past the storage get one that is never recorded).
@@ -53,8 +54,11 @@ class FrameStats {
   // The GPU times of an earlier frame, when they come.
   void AddGpu(const PassTimer::FrameTimes& times);
   const std::vector<FrameRecord>& Frames() const { return frames; }
-  // The parts' names for an entry, as first timed, by position in the frame.
-  const char* SpanName(size_t entry, size_t span) const;
+  // Parts are told apart by name, not by position: the passes drawn, and so
+  // the positions, change from frame to frame. A name as FrameRecord::part
+  // gives it; an entry's names beyond PartsPerEntry share one.
+  static constexpr size_t PartsPerEntry = 32;
+  const char* PartName(size_t entry, uint8_t part) const;
   // Frames whose GPU times came; frames the timer dropped.
   size_t GpuFrames() const { return gpuFrames; }
   size_t gpuDropped = 0;
@@ -65,7 +69,8 @@ class FrameStats {
     size_t frames = 0;
     float median = 0, p95 = 0;  // seconds
   };
-  // Per part of the entry's frames, in drawing order, then "all parts".
+  // Per part of the entry's frames, a frame's spans of one name added up: the
+  // scene passes as first timed, the post-processing parts, then "all parts".
   std::vector<GpuSummary> SummarizeGpu(size_t entry) const;
 
   struct Summary {
@@ -93,7 +98,12 @@ class FrameStats {
   };
   std::vector<Entry> entries;
   std::vector<FrameRecord> frames;
-  std::vector<std::array<std::array<char, PassTimer::NameSize>, PassTimer::MaxSpans>> spanNames;  // per entry
+  struct PartNames {
+    std::array<std::array<char, PassTimer::NameSize>, PartsPerEntry + 1> names;  // the last for the rest
+    size_t count = 0;
+  };
+  uint8_t PartOf(size_t entry, const char* name);
+  std::vector<PartNames> partNames;  // per entry
   size_t gpuFrames = 0;
   bool frameOpen = false;  // the last record waits for its time on screen
 };

@@ -113,7 +113,7 @@ std::string StatsPlotSvg(const FrameStats& stats, const std::vector<PlotCut>& cu
   for (const FrameStats::FrameRecord& frame : frames) {
     if (frame.spanCount == 0) continue;
     double parts[PartCount] = {};
-    for (size_t i = 0; i < frame.spanCount; ++i) parts[PartOf(stats.SpanName(frame.entry, i))] += frame.gpu[i];
+    for (size_t i = 0; i < frame.spanCount; ++i) parts[PartOf(stats.PartName(frame.entry, frame.part[i]))] += frame.gpu[i];
     const double left = x(frame.t);
     const double width = std::max(0.4, x(frame.t + std::max(frame.seconds, 0.0f)) - left);
     double below = 0;

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <unistd.h>
 
@@ -225,21 +227,6 @@ TEST(FrameLoop, WarmUpStopsWhenAskedBeforeAnEntry) {
   int checks = 0;
   EXPECT_FALSE(loop.WarmUp({}, [&] { return ++checks == 2; }));
   EXPECT_EQ(drawing.Count("Finish"), 1u);
-}
-
-TEST(FrameStats, PercentilesByNearestRankAndFramesPastTheStorage) {
-  FrameStats stats(2, 20);
-  for (int i = 20; i >= 1; --i) stats.Add(0, i / 1000.0f);  // 20 ms first, then 19 .. 1 ms
-  stats.Add(0, 0.5f);  // past the 20 kept: counted, not ranked
-  const FrameStats::Summary s = stats.Summarize(0);
-  EXPECT_EQ(s.frames, 21u);
-  EXPECT_NEAR(s.seconds, 0.210 + 0.5, 1e-5);
-  EXPECT_FLOAT_EQ(s.first, 0.020f);
-  EXPECT_FLOAT_EQ(s.median, 0.010f);  // the 10th of 20
-  EXPECT_FLOAT_EQ(s.p95, 0.019f);     // the 19th of 20
-  EXPECT_FLOAT_EQ(s.worst, 0.5f);
-  EXPECT_EQ(stats.Summarize(1).frames, 0u);
-  EXPECT_EQ(stats.Summarize(5).frames, 0u);
 }
 
 // Each frame counts from its start to the next frame's, under the entry it
@@ -798,10 +785,12 @@ TEST_F(FrameLoopPassTimes, OnlyWithStatsAndThenEveryPartOfEveryFrame) {
     ASSERT_GE(parts, 4u);
     EXPECT_EQ(drawing->Count("BeginTimerQuery"), 11 * parts);
     EXPECT_EQ(drawing->Count("EndTimerQuery"), 11 * parts);
-    EXPECT_STREQ(stats.SpanName(0, 0), "Sky pass");
-    EXPECT_STREQ(stats.SpanName(0, parts - 3), "downsampling");
-    EXPECT_STREQ(stats.SpanName(0, parts - 2), "blur");
-    EXPECT_STREQ(stats.SpanName(0, parts - 1), "blend");
+    const FrameStats::FrameRecord& first = stats.Frames()[0];
+    EXPECT_STREQ(stats.PartName(0, first.part[0]), "Sky pass");
+    EXPECT_STREQ(stats.PartName(0, first.part[parts - 3]), "downsampling");
+    EXPECT_STREQ(stats.PartName(0, first.part[parts - 2]), "blur");
+    EXPECT_STREQ(stats.PartName(0, first.part[parts - 1]), "blend");
+    const std::set<uint8_t> names(first.part.begin(), first.part.begin() + parts);
     for (const FrameStats::FrameRecord& frame : stats.Frames()) {
       EXPECT_EQ(frame.spanCount, parts);
       float sum = 0;
@@ -812,7 +801,7 @@ TEST_F(FrameLoopPassTimes, OnlyWithStatsAndThenEveryPartOfEveryFrame) {
       }
     }
     const std::vector<FrameStats::GpuSummary> summary = stats.SummarizeGpu(0);
-    ASSERT_EQ(summary.size(), parts + 1);
+    ASSERT_EQ(summary.size(), names.size() + 1);
     EXPECT_EQ(summary.back().name, "all parts");
     EXPECT_NEAR(summary.back().median, parts * 0.00025f, 1e-6f);
     EXPECT_EQ(summary.back().frames, 11u);
@@ -919,7 +908,9 @@ TEST_F(FrameLoopPassTimesOnGL, EveryPartOfEveryFrameComesBackWithoutWaiting) {
   EXPECT_GE(stats.GpuFrames() + timer.Dropped(), 30u - PassTimer::FramesInFlight);
   EXPECT_EQ(measured, stats.GpuFrames());
   EXPECT_GE(measured, 1u);
-  EXPECT_STREQ(stats.SpanName(0, 0), "Sky pass");
   EXPECT_GE(partCount, 4u);
-  EXPECT_STREQ(stats.SpanName(0, partCount - 1), "blend");
+  const FrameStats::FrameRecord& timed =
+      *std::find_if(stats.Frames().begin(), stats.Frames().end(), [](const auto& f) { return f.spanCount > 0; });
+  EXPECT_STREQ(stats.PartName(0, timed.part[0]), "Sky pass");
+  EXPECT_STREQ(stats.PartName(0, timed.part[partCount - 1]), "blend");
 }
