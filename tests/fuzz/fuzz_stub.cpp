@@ -5,14 +5,14 @@
 #include <string>
 
 #include "shaders/ShaderBuilder.h"
-#include "shaders/StubAnalyzer.h"
 #include "shaders/StubNode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  std::string text(reinterpret_cast<const char*>(data), size);  // NUL-terminated by c_str()
-  if (!StubAnalyzer::FromText(text.c_str())) return 0;
+  // Parsed once, by the node as a document's stub is (its parameter slots
+  // made too); what parses goes on to the builder.
   StubNode stub;
-  stub.SetSource(text);
+  stub.SetSource(std::string(reinterpret_cast<const char*>(data), size));
+  if (!stub.GetMetadata()) return 0;
   ShaderBuilder::FromStub(&stub, "fragment");
   return 0;
 }
