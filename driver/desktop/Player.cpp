@@ -140,6 +140,11 @@ int RunPlayer(const Options& options) {
     std::fprintf(stderr, "demoplayer: no display to play on; render the demo with --capture instead\n");
     return 1;
   }
+  // Told before the run rather than after it.
+  if (std::string why; !options.statsPlot.empty() && !StagedFile::CheckTarget(options.statsPlot, why)) {
+    std::fprintf(stderr, "demoplayer: cannot write the plot %s: %s\n", options.statsPlot.c_str(), why.c_str());
+    return 1;
+  }
   InstallQuitSignalHandlers();  // before audio start-up, so an early SIGINT still ends cleanly
   // Watching starts before loading, so that a file saved meanwhile is
   // reloaded at the first frame.

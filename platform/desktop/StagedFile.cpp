@@ -45,10 +45,26 @@ bool FinalTarget(const std::string& path, std::string& final, std::string& error
 bool StagedFile::CheckTarget(const std::string& targetPath, std::string& error) {
   struct stat info;
   // stat follows links; a name that does not exist (yet) is fine.
-  if (stat(targetPath.c_str(), &info) != 0) return true;
-  if (S_ISREG(info.st_mode) || S_ISCHR(info.st_mode)) return true;
-  error = std::string(InputFile::KindOf(info.st_mode)) + ", not a file or a character device";
-  return false;
+  if (stat(targetPath.c_str(), &info) == 0) {
+    if (S_ISCHR(info.st_mode)) return true;  // written in place
+    if (!S_ISREG(info.st_mode)) {
+      error = std::string(InputFile::KindOf(info.st_mode)) + ", not a file or a character device";
+      return false;
+    }
+  } else if (errno != ENOENT) {
+    error = std::strerror(errno);  // a file where a folder should be, a loop of links, no permission
+    return false;
+  }
+  // The temporary file goes beside the file the path finally names: that
+  // folder must exist and take new files.
+  std::string final;
+  if (!FinalTarget(targetPath, final, error)) return false;
+  const std::string folder = FolderOf(final);
+  if (access(folder.empty() ? "." : folder.c_str(), W_OK | X_OK) != 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  return true;
 }
 
 bool StagedFile::Begin(const std::string& targetPath, std::string& error) {

@@ -29,7 +29,8 @@ class StagedFile {
 
   // What Begin would refuse, found without creating anything: false with a
   // reason in error for a target that is a folder, FIFO, socket or block
-  // device, after following symbolic links.
+  // device, after following symbolic links, or whose folder is missing or
+  // cannot take a new file.
   static bool CheckTarget(const std::string& targetPath, std::string& error);
 
   // Where to write: the temporary file, or the device written in place.

@@ -62,6 +62,11 @@ class FileKinds : public testing::Test {
       fs::create_symlink("pipe", path);
     }
     if (kind == "dangling link") fs::create_symlink("nowhere", path);
+    if (kind == "link into a missing folder") fs::create_symlink("gone/nowhere", path);
+    if (kind == "link through a file") {
+      Write(folder / "target", "{\"nodes\": []}");
+      fs::create_symlink("target/nowhere", path);
+    }
     if (kind == "link loop") fs::create_symlink(path.filename(), path);
     if (kind == "sparse file at the limit") {
       Write(path, "");
@@ -171,11 +176,18 @@ TEST_F(FileKinds, OutputsAreStagedBesideTheFileALinkNamesAndOnlyFilesOrDevicesAr
       {"link to a FIFO", false, "a FIFO, not a file or a character device", ""},
       {"folder", false, "a folder, not a file or a character device", ""},
       {"socket", false, "a socket, not a file or a character device", ""},
+      {"link loop", false, "Too many levels of symbolic links", ""},
+      {"link into a missing folder", false, "No such file or directory", ""},
+      {"link through a file", false, "Not a directory", ""},
   };
   for (const WriteCase& test : cases) {
     SCOPED_TRACE(test.kind);
     const fs::path path = folder / "out";
     MakeEntry(test.kind, path);
+    // Told up front (before a long run) as Begin would find it.
+    std::string checked;
+    EXPECT_EQ(StagedFile::CheckTarget(path, checked), test.accepted) << checked;
+    EXPECT_EQ(checked, test.accepted ? "" : test.why);
     StagedFile staged;
     std::string error;
     ASSERT_EQ(staged.Begin(path, error), test.accepted) << error;

@@ -1436,6 +1436,9 @@ std::vector<FaultCase> FaultCases() {
        "\"$PLAYER\" --frame 3 --out shot.png --size 64x36; echo \"exit $?\"", 1,
        "demoplayer: cannot write shot.png: a folder, not a file or a character device",
        {}, {}},
+      // Told before playing (no sound written), not after the whole run.
+      {"--stats-plot into a missing folder", {}, offscreenPlay + " --stats-plot gone/run.svg; echo \"exit $?\"", 1,
+       "demoplayer: cannot write the plot gone/run.svg: No such file or directory", {}, {}},
       {"a capture past the end", {},
        "\"$PLAYER\" --capture clip.mp4 --fps 10 --from 49 --size 64x36; echo \"exit $?\"", 2,
        "demoplayer: --from 49.00 is past the end of the demo (48.37 s): nothing to render", {}, {}},
