@@ -31,6 +31,7 @@
 
 #include "driver/desktop/LiveReload.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 #include "platform/desktop/FileWatch.h"
 
 namespace {
@@ -66,7 +67,7 @@ void LiveReloadToFirstFrame(benchmark::State& state) {
   if (const char* size = std::getenv("LIVE_BENCH_SIZE")) std::sscanf(size, "%dx%d", &width, &height);
   {
     Session session;
-    if (!session.OpenOffscreen(width, height)) {
+    if (!OpenSessionOffscreen(session, width, height)) {
       state.SkipWithError("no OpenGL context");
       fs::current_path(previous);
       return;

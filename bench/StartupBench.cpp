@@ -55,6 +55,7 @@
 #include "StartupTrace.h"
 #include "driver/OnScreenDisplay.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 #include "drawing/DrawingAPI.h"
 #include "render/PassTimer.h"
 #include "render/RenderTarget.h"
@@ -140,7 +141,7 @@ bool Start(benchmark::State* state) {
   windowOptions.renderHeight = Height;
   windowOptions.offscreen = true;
   std::string error;
-  if (!session->OpenWindow(windowOptions, error)) {
+  if (!OpenSessionWindow(*session, windowOptions, error)) {
     session.reset();
     if (state) state->SkipWithError(("no OpenGL context: " + error).c_str());
     return false;

@@ -2,8 +2,8 @@
 // mode and by the web page: the window and GL context, graphics start-up, the
 // stub library and post-processor, the render target and the timeline; then
 // the tear-down in reverse order. The session owns the frame output the
-// player draws with (FrameOutput.h). The desktop's SDL window is opened in
-// desktop/SessionSDL.cpp; the web page hands in its canvas with UseWindow.
+// player draws with (FrameOutput.h). The desktop's SDL window is opened by
+// desktop/SessionSDL.h; the web page hands in its canvas with UseWindow.
 #pragma once
 
 #include <memory>
@@ -18,10 +18,6 @@ class Session {
  public:
   ~Session();
 
-  // Makes the window and its GL context; false with a reason in error.
-  bool OpenWindow(const WindowOptions& windowOptions, std::string& error);
-  // An off-screen context of the render size; false after telling the user.
-  bool OpenOffscreen(int renderWidth, int renderHeight);
   // Takes a window that is already open, with its GL context current.
   void UseWindow(std::unique_ptr<DisplayWindow> openWindow, int renderWidth, int renderHeight);
   // Graphics start-up, stubs, post-processor, render target and (unless

@@ -16,6 +16,7 @@
 #include "driver/DemoContent.h"
 #include "driver/desktop/Modes.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 #include "drawing/VertexBuffer.h"
 #include "graph/NodeClass.h"
 #include "platform/desktop/Mp3Decoder.h"
@@ -110,7 +111,7 @@ int RunCheck(const Options& options) {
   InstallQuitSignalHandlers();
   const LoadStop quit = [] { return QuitSignalReceived(); };
   Session session;
-  if (!session.OpenOffscreen(options.width, options.height)) return 1;
+  if (!OpenSessionOffscreen(session, options.width, options.height)) return 1;
   if (!session.Load(false, false, quit)) return ExitCodeAfterQuitSignal(1);
   bool ok = true;
 

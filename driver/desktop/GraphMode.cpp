@@ -16,6 +16,7 @@
 #include "base/Logger.h"
 #include "driver/desktop/Modes.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 #include "loader/GraphDot.h"
 #include "loader/JSONDeserializer.h"
 #include "loader/UnloadDocument.h"
@@ -79,7 +80,7 @@ int RunGraph(const Options& options) {
     return 1;
   }
   Session session;
-  const bool graphics = session.OpenOffscreen(64, 64);
+  const bool graphics = OpenSessionOffscreen(session, 64, 64);
   if (graphics) session.StartGraphics();
   else std::fprintf(stderr, "demoplayer: --graph: no OpenGL here; textures, meshes and passes are shown unbuilt\n");
 

@@ -24,6 +24,7 @@
 #include "driver/DemoContent.h"
 #include "driver/desktop/Modes.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 #include "platform/desktop/Mp3Decoder.h"
 #include "platform/desktop/PipedProcess.h"
 #include "platform/desktop/PngWriter.h"
@@ -38,7 +39,7 @@ namespace {
 
 // False after telling the user, also when a quit signal came while loading.
 bool OpenOffscreen(const Options& options, Session& session) {
-  if (!session.OpenOffscreen(options.width, options.height)) return false;
+  if (!OpenSessionOffscreen(session, options.width, options.height)) return false;
   if (session.Load(false, true, [] { return QuitSignalReceived(); })) return true;
   std::fprintf(stderr, "demoplayer: interrupted while loading\n");
   return false;

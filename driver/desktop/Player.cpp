@@ -17,6 +17,7 @@
 #include "driver/desktop/RenderSizeCache.h"
 #include "driver/SizeLadder.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 #include "driver/StatsPlot.h"
 #include "platform/desktop/AudioBackendSDL.h"
 #include "platform/desktop/ClockSDL.h"
@@ -199,7 +200,7 @@ int RunPlayer(const Options& options) {
       windowOptions.renderHeight = windowSize.height;
     }
     std::string error;
-    if (!session.OpenWindow(windowOptions, error)) {
+    if (!OpenSessionWindow(session, windowOptions, error)) {
       std::fprintf(stderr, "demoplayer: cannot create the window or its OpenGL 4.5 context: %s\n",
                    error.c_str());
       audio->Free();

@@ -9,6 +9,7 @@
 
 #include "driver/DataFolder.h"
 #include "driver/Session.h"
+#include "driver/desktop/SessionSDL.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ std::vector<uint8_t> FrameAt(Session& session, float t) {
 TEST(SessionRestart, GraphicsStartedAgainDrawTheSameFrames) {
   SetDataFolder(DEMO_SOURCE_DIR "/data");
   Session session;
-  if (!session.OpenOffscreen(160, 90)) GTEST_SKIP() << "no off-screen GL context here";
+  if (!OpenSessionOffscreen(session, 160, 90)) GTEST_SKIP() << "no off-screen GL context here";
   ASSERT_TRUE(session.Load(false));
   const std::vector<uint8_t> before8 = FrameAt(session, 8.0f), before40 = FrameAt(session, 40.0f);
   ASSERT_NE(before8, before40);  // two different pictures, neither black throughout
