@@ -132,12 +132,22 @@ Token GetNextToken(const char* position, int32_t lineNumber) {
   return Token{KeywordType(position, 1), position, 1};
 }
 
-std::vector<Line> SplitLines(const char* text) {
-  std::vector<Line> lines;
+Lines SplitLines(const char* text) {
+  Lines result;
+  std::vector<Token>& tokens = result.tokens;
+  std::vector<Line>& lines = result.lines;
+  // Each line's first token by index while the store grows; made into spans at the end.
+  std::vector<size_t> firsts;
   int32_t lineNumber = 1;
   bool open = false;
   Line line;
   const char* p = text;
+  auto close = [&](const char* end) {
+    line.text.length = int32_t(end - line.text.text);
+    lines.push_back(line);
+    line = Line();
+    open = false;
+  };
   while (*p) {
     const char* candidateStart = p;
     while (IsBlank(*p)) ++p;
@@ -148,28 +158,25 @@ std::vector<Line> SplitLines(const char* text) {
         p += (p[0] == '\r' && p[1] == '\n') ? 2 : 1;
         ++lineNumber;
       }
-      if (open) {
-        line.text.length = int32_t(runStart - line.text.text);
-        lines.push_back(std::move(line));
-        line = Line();
-        open = false;
-      }
+      if (open) close(runStart);
       continue;
     }
     if (!open) {
       line.lineNumber = lineNumber;
       line.text = Token{TokenType::Word, candidateStart, 0};
+      firsts.push_back(tokens.size());
       open = true;
     }
     Token token = GetNextToken(p, lineNumber);
-    line.tokens.push_back(token);
+    tokens.push_back(token);
     p += token.length;
   }
-  if (open) {
-    line.text.length = int32_t(p - line.text.text);
-    lines.push_back(std::move(line));
+  if (open) close(p);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const size_t last = i + 1 < lines.size() ? firsts[i + 1] : tokens.size();
+    lines[i].tokens = std::span<const Token>(tokens.data() + firsts[i], last - firsts[i]);
   }
-  return lines;
+  return result;
 }
 
 }  // namespace Shaders

@@ -3,7 +3,9 @@
 // live only as long as the text does.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -60,8 +62,31 @@ struct Token {
 
 struct Line {
   int32_t lineNumber = 0;  // from 1
-  std::vector<Token> tokens;  // never empty
+  std::span<const Token> tokens;  // never empty; held by the Lines it is in
   Token text;  // the whole line, leading and trailing blanks included, no line break
+};
+
+// The lines of a text, their tokens in one store: a handful of allocations
+// for a whole stub rather than a few for every line. Moved, never copied
+// (the lines point into the store).
+class Lines {
+ public:
+  Lines() = default;
+  Lines(Lines&&) = default;
+  Lines& operator=(Lines&&) = default;
+  Lines(const Lines&) = delete;
+  Lines& operator=(const Lines&) = delete;
+
+  std::vector<Line>::const_iterator begin() const { return lines.begin(); }
+  std::vector<Line>::const_iterator end() const { return lines.end(); }
+  bool empty() const { return lines.empty(); }
+  size_t size() const { return lines.size(); }
+  const Line& operator[](size_t index) const { return lines[index]; }
+
+ private:
+  friend Lines SplitLines(const char* text);
+  std::vector<Token> tokens;
+  std::vector<Line> lines;
 };
 
 struct KeywordEntry {
@@ -72,7 +97,7 @@ struct KeywordEntry {
 extern const KeywordEntry KeywordTable[];
 
 TokenType KeywordType(const char* word, int32_t length);
-std::vector<Line> SplitLines(const char* text);
+Lines SplitLines(const char* text);
 // The token starting at position (which is not a blank or a line break).
 Token GetNextToken(const char* position, int32_t lineNumber);
 // The quoted string whose opening quote is at position.
