@@ -102,3 +102,18 @@ void BM_StubWithManyParameters(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_StubWithManyParameters)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMicrosecond)->Complexity();
+
+// An edit under --watch: the same parameters, a new body, every slot carried over.
+void BM_StubEditedWithManyParameters(benchmark::State& state) {
+  std::string texts[2] = {ManyParameters(state.range(0)), ManyParameters(state.range(0)) + "\n"};
+  StubNode stub;
+  stub.SetSource(texts[0]);
+  int next = 1;
+  for (auto _ : state) {
+    stub.SetSource(texts[next]);
+    next ^= 1;
+    benchmark::DoNotOptimize(stub.GetMetadata());
+  }
+  state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_StubEditedWithManyParameters)->RangeMultiplier(4)->Range(16, 4096)->Unit(benchmark::kMicrosecond)->Complexity();

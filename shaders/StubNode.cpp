@@ -1,6 +1,8 @@
 #include "shaders/StubNode.h"
 
-#include <algorithm>
+#include <unordered_map>
+
+#include "base/Logger.h"
 
 #include "graph/NodeClass.h"
 #include "shaders/StubAnalyzer.h"
@@ -74,7 +76,15 @@ void StubNode::OnMessage(NodeMessage message, Slot* slot, void*) {
 }
 
 void StubNode::Rebuild() {
-  std::unique_ptr<StubMetadata> parsed = StubAnalyzer::FromText(source.Read().c_str());
+  const std::string& text = source.Read();
+  // The analyser reads the text as a C string: a NUL (a linked String node may
+  // hold one) would cut it short, so the stub keeps its last good text instead.
+  if (size_t nul = text.find('\0'); nul != std::string::npos) {
+    Log(Error, LOG_LOCATION("StubNode::Rebuild"), "stub source holds a NUL character at byte %zu; the stub keeps its last text",
+        nul);
+    return;
+  }
+  std::unique_ptr<StubMetadata> parsed = StubAnalyzer::FromText(text.c_str());
   if (!parsed) return;
   metadata = std::move(parsed);
   rebuilding = true;
@@ -83,6 +93,11 @@ void StubNode::Rebuild() {
 
   std::vector<std::unique_ptr<Slot>> previous = std::move(ownedSlots);
   ownedSlots.clear();
+  // Where each old slot is owned: a search per carried-over slot made setting
+  // a text again quadratic in its parameters.
+  std::unordered_map<const Slot*, size_t> ownedAt;
+  ownedAt.reserve(previous.size());
+  for (size_t i = 0; i < previous.size(); ++i) ownedAt.emplace(previous[i].get(), i);
   for (StubParam& param : metadata->params) {
     Slot* slot = nullptr;
     auto found = slotsByName.find(*param.name);
@@ -91,9 +106,7 @@ void StubNode::Rebuild() {
       slotsByName.erase(found);
       RegisterSlot(slot, true);
       param.name = slot->GetSlotName();  // parameter and slot share one name string
-      auto owned = std::find_if(previous.begin(), previous.end(),
-                                [slot](const std::unique_ptr<Slot>& p) { return p.get() == slot; });
-      ownedSlots.push_back(std::move(*owned));
+      ownedSlots.push_back(std::move(previous[ownedAt.at(slot)]));
     } else if (std::unique_ptr<Slot> created = CreateParamSlot(this, param)) {
       slot = created.get();
       ownedSlots.push_back(std::move(created));

@@ -158,6 +158,25 @@ TEST(StubNode, FailedParseKeepsStateButStillTellsDependants) {
   EXPECT_TRUE(log.Contains(L"[StubAnalyzer::FromText():7]: Shader stub has no name."));
 }
 
+// A String node may hold a NUL, which would cut the text the analyser reads.
+TEST(StubNode, LinkedTextWithANulIsRefusedAndTheLastTextKept) {
+  StubNode stub;
+  stub.SetSource(twoParams);
+  const StubMetadata* before = stub.GetMetadata();
+  std::vector<Slot*> slots = stub.GetSlots();
+  StringNode text;
+  ASSERT_TRUE(stub.GetSourceSlot().Connect(&text));
+  LogCapture log;
+
+  text.SetValue(std::string(":name \"Cut\"\n") + '\0' + ":param float amount\n");
+
+  EXPECT_EQ(stub.GetMetadata(), before);
+  EXPECT_EQ(stub.GetSlots(), slots);
+  EXPECT_EQ(stub.GetMetadata()->name, "Mix");
+  ASSERT_EQ(log.CountAtLevel(Error), 1u);
+  EXPECT_TRUE(log.Contains(L"]: stub source holds a NUL character at byte 12; the stub keeps its last text"));
+}
+
 TEST(StubNode, DuplicateNamesGetTwoSlotsAndTheLaterOneIsRemembered) {
   const char* text = ":name \"D\"\n:param float a\n:param float a\n";
   StubNode stub;
