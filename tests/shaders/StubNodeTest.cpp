@@ -1,12 +1,12 @@
-// Stub nodes and the stub library: parameter slots rebuilt on every parse
-// with carry-over by name and type, the accept rules of parameter slots and
-// the SourceChanged messages dependants receive.
+// Stub nodes: parameter slots rebuilt on every parse with carry-over by name
+// and type, the accept rules of parameter slots and the SourceChanged
+// messages dependants receive.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "graph/NodeClass.h"
-#include "shaders/StubLibrary.h"
+#include "shaders/StubNode.h"
 #include "support/LogCapture.h"
 
 namespace {
@@ -284,50 +284,6 @@ TEST(StubNode, CloneTakesOverTheText) {
   EXPECT_EQ(stub->GetSource(), twoParams);
   ASSERT_NE(stub->GetMetadata(), nullptr);
   EXPECT_EQ(stub->GetSlots().size(), 2u);
-}
-
-// ---- Library
-
-// Records the order in which watched nodes are destroyed.
-struct DestroyWatch {
-  std::string label;
-  std::vector<std::string>* order;
-  Node* node;
-  void Handle(NodeMessage message, Slot*, void*) {
-    if (message != NodeMessage::Destroyed) return;
-    order->push_back(label);
-    node->GetWatchers().Unsubscribe(Node::Watchers::Handler::FromMember<DestroyWatch, &DestroyWatch::Handle>(this));
-  }
-};
-
-TEST(StubLibrary, AddGetAndReplace) {
-  StubLibrary library;
-  library.AddStub("blur", ":name \"Blur\"\n");
-  StubNode* blur = library.GetStub("blur");
-  ASSERT_NE(blur, nullptr);
-  Dependant pass(blur);
-  library.AddStub("blur", ":name \"Blur2\"\n:param float radius\n");
-  EXPECT_EQ(library.GetStub("blur"), blur);
-  EXPECT_EQ(blur->GetMetadata()->name, "Blur2");
-  EXPECT_EQ(pass.input.GetNode(), blur) << "links stay";
-  EXPECT_EQ(library.GetStub("Blur"), nullptr);
-  EXPECT_EQ(library.GetStub("missing"), nullptr);
-}
-
-TEST(StubLibrary, DestroysStubsInNameOrder) {
-  std::vector<std::string> order;
-  std::vector<std::unique_ptr<DestroyWatch>> watches;
-  {
-    StubLibrary library;
-    for (const char* name : {"m", "b", "z", "a", "q"}) {
-      library.AddStub(name, std::string(":name \"") + name + "\"\n");
-      StubNode* node = library.GetStub(name);
-      watches.push_back(std::make_unique<DestroyWatch>(DestroyWatch{name, &order, node}));
-      node->GetWatchers().Subscribe(
-          Node::Watchers::Handler::FromMember<DestroyWatch, &DestroyWatch::Handle>(watches.back().get()));
-    }
-  }
-  EXPECT_EQ(order, (std::vector<std::string>{"a", "b", "m", "q", "z"}));
 }
 
 }  // namespace
