@@ -1,3 +1,5 @@
+// The SDL audio backend on the dummy driver: devices, streams that position,
+// play, loop and free themselves, volume, and when playback counts from.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -19,158 +21,15 @@
 #include "platform/desktop/AudioBackendSDL.h"
 #include "platform/desktop/Mp3Decoder.h"
 #include "support/LogCapture.h"
+#include "support/MarkerMp3.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int SourceRate = 44100;
-constexpr int SourceFrames = SourceRate * 3 / 2;  // 1.5 s
-constexpr int MarkerFrame = SourceRate;           // the click at exactly 1.0 s
-
-void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-// 16-bit stereo PCM: a quiet 440 Hz sine with a one-sample full-scale click.
-std::string SineWithMarkerWav() {
-  std::string pcm;
-  for (int i = 0; i < SourceFrames; ++i) {
-    int value = static_cast<int>(6000.0 * std::sin(2.0 * M_PI * 440.0 * i / SourceRate));
-    if (i == MarkerFrame) value = 32000;
-    PutLittleEndian(pcm, static_cast<uint16_t>(static_cast<int16_t>(value)), 2);
-    PutLittleEndian(pcm, static_cast<uint16_t>(static_cast<int16_t>(value)), 2);
-  }
-  std::string wav = "RIFF";
-  PutLittleEndian(wav, static_cast<uint32_t>(36 + pcm.size()), 4);
-  wav += "WAVEfmt ";
-  PutLittleEndian(wav, 16, 4);
-  PutLittleEndian(wav, 1, 2);  // PCM
-  PutLittleEndian(wav, 2, 2);  // channels
-  PutLittleEndian(wav, SourceRate, 4);
-  PutLittleEndian(wav, SourceRate * 4, 4);
-  PutLittleEndian(wav, 4, 2);
-  PutLittleEndian(wav, 16, 2);
-  wav += "data";
-  PutLittleEndian(wav, static_cast<uint32_t>(pcm.size()), 4);
-  return wav + pcm;
-}
-
-// The frame with the largest left-channel magnitude in [first, last).
-size_t LoudestFrame(const DecodedAudio& audio, size_t first, size_t last) {
-  size_t best = first;
-  for (size_t i = first; i < last && i < audio.FrameCount(); ++i)
-    if (std::abs(audio.samples[i * 2]) > std::abs(audio.samples[best * 2])) best = i;
-  return best;
-}
-
-class PlatformAudioTest : public testing::Test {
- protected:
-  static void SetUpTestSuite() {
-    folder = fs::temp_directory_path() / ("demo_platform_audio_" + std::to_string(getpid()));
-    fs::create_directories(folder);
-    mp3 = folder / "marker.mp3";
-    if (std::system("command -v lame > /dev/null 2>&1") != 0) return;
-    std::ofstream(folder / "marker.wav", std::ios::binary) << SineWithMarkerWav();
-    const std::string command =
-        "lame --quiet '" + (folder / "marker.wav").string() + "' '" + mp3.string() + "'";
-    if (std::system(command.c_str()) != 0) fs::remove(mp3);
-  }
-  static void TearDownTestSuite() { fs::remove_all(folder); }
-
-  void SetUp() override {
-    if (!fs::exists(mp3)) GTEST_SKIP() << "lame is not available to encode the test file";
-  }
-
-  static inline fs::path folder;
-  static inline fs::path mp3;
-};
+class PlatformAudioTest : public MarkerMp3Test {};
 
 }  // namespace
-
-TEST_F(PlatformAudioTest, DecodesGaplessStereoAtTheFileRate) {
-  DecodedAudio audio;
-  std::string error;
-  ASSERT_TRUE(DecodeMp3File(mp3.c_str(), SourceRate, audio, error)) << error;
-  EXPECT_EQ(audio.sourceRate, SourceRate);
-  EXPECT_EQ(audio.rate, SourceRate);
-  EXPECT_EQ(audio.samples.size() % DecodedAudio::Channels, 0u);
-  // Gapless decoding strips the encoder delay and padding; without it the
-  // length would be rounded up to whole 1152-sample frames plus ~1100 samples.
-  EXPECT_NEAR(static_cast<double>(audio.FrameCount()), SourceFrames, 64.0);
-  // Both channels carry the same signal.
-  EXPECT_NEAR(audio.samples[MarkerFrame * 2], audio.samples[MarkerFrame * 2 + 1], 2.0);
-}
-
-// The fuzzer decodes from memory; what it covers must be what the player runs.
-TEST_F(PlatformAudioTest, DecodingFromMemoryGivesTheSameSamplesAsFromTheFile) {
-  std::ifstream in(mp3, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  for (int rate : {SourceRate, 48000}) {
-    SCOPED_TRACE(rate);
-    DecodedAudio fromFile, fromMemory;
-    std::string error;
-    ASSERT_TRUE(DecodeMp3File(mp3.c_str(), rate, fromFile, error)) << error;
-    ASSERT_TRUE(DecodeMp3Memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), rate, fromMemory,
-                                error))
-        << error;
-    EXPECT_EQ(fromMemory.sourceRate, fromFile.sourceRate);
-    EXPECT_TRUE(fromMemory.samples == fromFile.samples);
-  }
-  // A cut-off copy decodes what it holds; no bytes at all is no audio.
-  DecodedAudio part;
-  std::string error;
-  EXPECT_TRUE(DecodeMp3Memory(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size() / 2, SourceRate, part,
-                              error))
-      << error;
-  EXPECT_LT(part.FrameCount(), size_t(SourceFrames));
-  EXPECT_FALSE(DecodeMp3Memory(nullptr, 0, SourceRate, part, error));
-  EXPECT_FALSE(error.empty());
-}
-
-TEST_F(PlatformAudioTest, ByteOffsetOfOneSecondLandsOnTheMarker) {
-  for (int rate : {44100, 48000, 22050}) {
-    SCOPED_TRACE(rate);
-    DecodedAudio audio;
-    std::string error;
-    ASSERT_TRUE(DecodeMp3File(mp3.c_str(), rate, audio, error)) << error;
-    EXPECT_EQ(audio.rate, rate);
-    EXPECT_NEAR(static_cast<double>(audio.FrameCount()), 1.5 * rate, 64.0 * rate / SourceRate + 1);
-    const uint64_t bytes = SecondsToStereo16Bytes(1.0, rate);
-    EXPECT_EQ(bytes, static_cast<uint64_t>(rate) * 4);
-    const size_t frame = static_cast<size_t>(bytes / 4);
-    const size_t loudest = LoudestFrame(audio, frame - rate / 10, frame + rate / 10);
-    EXPECT_NEAR(static_cast<double>(loudest), static_cast<double>(frame), 4.0);
-  }
-}
-
-TEST(PlatformMp3Decoder, MissingAndNonMpegFilesFailWithAReason) {
-  const fs::path folder = fs::temp_directory_path() / ("demo_platform_mp3_" + std::to_string(getpid()));
-  fs::create_directories(folder);
-  std::ofstream(folder / "text.mp3") << std::string(5000, 'x');
-  for (const fs::path& path : {folder / "missing.mp3", folder / "text.mp3"}) {
-    SCOPED_TRACE(path.string());
-    DecodedAudio audio;
-    std::string error;
-    EXPECT_FALSE(DecodeMp3File(path.c_str(), SourceRate, audio, error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_TRUE(audio.samples.empty());
-  }
-  fs::remove_all(folder);
-}
-
-TEST(PlatformMp3Decoder, LinearResampleInterpolatesAndScalesLength) {
-  // A ramp keeps its shape under linear interpolation.
-  std::vector<int16_t> ramp;
-  for (int i = 0; i < 100; ++i) ramp.insert(ramp.end(), {static_cast<int16_t>(i * 100), static_cast<int16_t>(-i * 100)});
-  const std::vector<int16_t> doubled = ResampleStereoLinear(ramp, 100, 200);
-  ASSERT_EQ(doubled.size(), 400u);
-  EXPECT_EQ(doubled[2 * 3], 150);   // halfway between frames 1 and 2
-  EXPECT_EQ(doubled[2 * 3 + 1], -150);
-  EXPECT_EQ(doubled[2 * 198], 9900);  // past the last input frame it holds
-  EXPECT_EQ(ResampleStereoLinear(ramp, 44100, 48000).size() / 2, 109u);  // round(100 * 48000 / 44100)
-  EXPECT_TRUE(ResampleStereoLinear({}, 44100, 48000).empty());
-}
 
 TEST(PlatformSecondsToBytes, FloorsToWholeStereoFrames) {
   EXPECT_EQ(SecondsToStereo16Bytes(0.0, 44100), 0u);
