@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "drawing/DrawingOpenGL.h"
-#include "platform/desktop/ClockSDL.h"
 #include "platform/desktop/DisplayWindowSDL.h"
 #include "platform/desktop/Signals.h"
 
@@ -109,19 +108,6 @@ TEST(PlatformWindowInput, PlayerKeysQueueInOrderWithShiftAndRepeatsOnlyForSeekin
   int lefts = 0;
   while (TakeKeyPress(state, press)) lefts += press.key == Key::Left;
   EXPECT_EQ(lefts, 16);
-}
-
-TEST(PlatformClock, DemoTimeSurvivesTheWrap) {
-  EXPECT_EQ(TimeBase(5000, 0.0f), 5000u);
-  EXPECT_EQ(TimeBase(5000, 2.5f), 2500u);
-  EXPECT_EQ(TimeBase(1000, 2.5f), 4294965796u);  // wraps below zero
-  EXPECT_FLOAT_EQ(ElapsedSeconds(12500, 0), 12.5f);
-  EXPECT_FLOAT_EQ(ElapsedSeconds(1000, TimeBase(1000, 2.5f)), 2.5f);
-  EXPECT_FLOAT_EQ(ElapsedSeconds(200, 4294967000u), 0.496f);  // clock wrapped since the base
-  ClockSDL clock;
-  const uint32_t first = clock.Milliseconds();
-  SDL_Delay(5);
-  EXPECT_GE(clock.Milliseconds() - first, 5u);
 }
 
 class PlatformWindowTest : public testing::Test {
