@@ -18,6 +18,7 @@
 #include "base/System.h"
 #include "platform/desktop/StagedFile.h"
 #include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -25,15 +26,9 @@ namespace {
 
 class FileKinds : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/demoplayer-files-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
-  }
+  void SetUp() override { ASSERT_FALSE(folder.empty()) << "no folder of its own under /tmp"; }
   void TearDown() override {
     if (socketDescriptor >= 0) close(socketDescriptor);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
   }
   void Write(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
   void MakeSocket(const fs::path& path) {
@@ -78,7 +73,8 @@ class FileKinds : public testing::Test {
     }
   }
 
-  fs::path folder;
+  TempFolder temp{"demoplayer-files"};
+  const fs::path folder = temp.Path();
   int socketDescriptor = -1;
 };
 

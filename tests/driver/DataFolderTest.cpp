@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -16,23 +18,16 @@ const std::vector<std::string> Documents = {"a.grf", "b.grf", "c.grf"};
 
 class DataFolderChoice : public testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/demoplayer-data-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
-    SetDataFolder("data/");
-  }
+  void SetUp() override { ASSERT_FALSE(root.empty()) << "no folder of its own under /tmp"; }
+  void TearDown() override { SetDataFolder("data/"); }
   // A folder holding the named documents.
   std::string Folder(const std::string& name, const std::vector<std::string>& documents) {
     fs::create_directories(root / name);
     for (const std::string& document : documents) std::ofstream(root / name / document) << "{}";
     return (root / name).string() + "/";
   }
-  fs::path root;
+  TempFolder temp{"demoplayer-data"};
+  const fs::path root = temp.Path();
 };
 
 TEST_F(DataFolderChoice, FirstFolderHoldingAnyDocumentWins) {

@@ -12,6 +12,8 @@
 #include <optional>
 #include <sstream>
 
+#include "support/TempFolder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -80,9 +82,7 @@ TEST(RenderSizeCache, ANewChoiceComesFirstAndOthersAreKeptUpToEight) {
 class RenderSizeCacheFile : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/demoplayer-cache-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root = pattern;
+    ASSERT_FALSE(root.empty()) << "no folder of its own under /tmp";
     for (const char* name : {"XDG_CACHE_HOME", "HOME"}) {
       const char* value = getenv(name);
       saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
@@ -93,15 +93,14 @@ class RenderSizeCacheFile : public testing::Test {
       if (value) setenv(name.c_str(), value->c_str(), 1);
       else unsetenv(name.c_str());
     }
-    std::error_code ignored;
-    fs::remove_all(root, ignored);
   }
   std::vector<std::string> Names(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     return names;
   }
-  fs::path root;
+  TempFolder temp{"demoplayer-cache"};
+  const fs::path root = temp.Path();
   std::vector<std::pair<std::string, std::optional<std::string>>> saved;
 };
 

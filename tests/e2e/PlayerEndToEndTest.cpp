@@ -34,6 +34,7 @@
 #include "platform/desktop/Mp3Decoder.h"
 #include "support/ChildProcess.h"
 #include "support/PngImage.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -193,9 +194,7 @@ class PlayerEndToEnd : public testing::Test {
   void SetUp() override {
     player = fs::path(DEMO_BINARY_DIR) / "demoplayer";
     ASSERT_TRUE(fs::exists(player)) << player;
-    char pattern[] = "/tmp/demoplayer-e2e-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder = pattern;
+    ASSERT_FALSE(folder.empty()) << "no folder of its own under /tmp";
     fs::create_directories(folder / "data");
     SetUpEngineStubs();
     fs::create_symlink(fs::path(DEMO_SOURCE_DIR) / "data/ilyen.mp3", folder / "data/ilyen.mp3");
@@ -212,7 +211,6 @@ class PlayerEndToEnd : public testing::Test {
   }
   void TearDown() override {
     std::error_code ignored;
-    fs::remove_all(folder, ignored);
     fs::remove_all(CacheFolder(), ignored);
   }
 
@@ -276,7 +274,9 @@ class PlayerEndToEnd : public testing::Test {
     if (!mesa.empty()) child.set.push_back({"MESA_SHADER_CACHE_DIR", mesa});
   }
 
-  fs::path player, folder;
+  fs::path player;
+  TempFolder temp{"demoplayer-e2e"};
+  const fs::path folder = temp.Path();
 };
 
 #define SKIP_WITHOUT(program) \
