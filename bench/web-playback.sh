@@ -17,9 +17,10 @@ size=${3:-640x360}
 player=$(cd "$build" && pwd)/demoplayer
 root=$(cd "$(dirname "$0")/.." && pwd)
 scratch=$(mktemp -d /tmp/demoplayer-web-playback-XXXXXX)
-server=""
+server="" browser=""
 cleanup() {
   [ -n "$server" ] && kill "$server" 2>/dev/null || true
+  [ -n "$browser" ] && kill "$browser" 2>/dev/null || true
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -27,6 +28,8 @@ DEMO_WEB_BUILD=$(cd "$build" && pwd)/web "$root/tools/web.sh" --out "$scratch/we
   { cat "$scratch/web-build.log"; exit 1; }
 # shellcheck source=tests/support/serve-on-free-port.sh
 source "$root/tests/support/serve-on-free-port.sh"
+# shellcheck source=tests/support/page-report.sh
+source "$root/tests/support/page-report.sh"
 serve_on_free_port "$scratch/web" "$scratch/server.log" || exit 1
 
 web_round() {  # OUT: the page's report, once the demo has ended (at most 120 s)
@@ -36,14 +39,8 @@ web_round() {  # OUT: the page's report, once the demo has ended (at most 120 s)
     --autoplay-policy=no-user-gesture-required \
     --user-data-dir="$scratch/profile" --window-size="${size%x*},${size#*x}" --enable-logging=stderr --v=0 \
     "http://127.0.0.1:$port/index.html?size=$size" >"$scratch/chromium.log" 2>&1 &
-  local browser=$!
-  for _ in $(seq 1200); do
-    grep -q '"music: ' "$scratch/chromium.log" && break
-    sleep 0.1
-  done
-  kill "$browser" 2>/dev/null || true
-  wait "$browser" 2>/dev/null || true
-  sed -n 's/.*CONSOLE[^"]*"\(.*\)", source.*/\1/p' "$scratch/chromium.log" >"$1"
+  browser=$!
+  page_report "$scratch/chromium.log" 1200 "$1"
 }
 
 for round in $(seq "$rounds"); do

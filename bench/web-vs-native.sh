@@ -38,6 +38,8 @@ if [ -z "$web" ]; then
 fi
 # shellcheck source=tests/support/serve-on-free-port.sh
 source "$root/tests/support/serve-on-free-port.sh"
+# shellcheck source=tests/support/page-report.sh
+source "$root/tests/support/page-report.sh"
 serve_on_free_port "$web" "$scratch/server.log" || exit 1
 
 web_round() {  # OUT: the page's console report, once the demo has ended (at most 180 s)
@@ -49,14 +51,7 @@ web_round() {  # OUT: the page's console report, once the demo has ended (at mos
     --window-size="${size%x*},${size#*x}" --enable-logging=stderr --v=0 \
     --app="http://127.0.0.1:$port/index.html?size=$size&start=40" >"$scratch/chromium.log" 2>&1 &
   browser=$!
-  for _ in $(seq 1800); do
-    grep -q '"music: ' "$scratch/chromium.log" && break
-    sleep 0.1
-  done
-  kill "$browser" 2>/dev/null || true
-  wait "$browser" 2>/dev/null || true
-  browser=""
-  sed -n 's/.*CONSOLE[^"]*"\(.*\)", source.*/\1/p' "$scratch/chromium.log" >"$1"
+  page_report "$scratch/chromium.log" 1800 "$1"
 }
 
 for round in $(seq "$rounds"); do
