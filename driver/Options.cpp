@@ -4,6 +4,7 @@
 #include <getopt.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,8 +15,14 @@
 
 namespace {
 
+// strtod and strtol also take leading blanks, and strtod hexadecimal
+// ("0x10" seconds): numbers given here are plain decimal.
+bool PlainDecimal(const char* text) {
+  return text && *text && !std::isspace(static_cast<unsigned char>(*text)) && !std::strpbrk(text, "xXpP");
+}
+
 bool ParseFloat(const char* text, float& out) {
-  if (!text || !*text) return false;
+  if (!PlainDecimal(text)) return false;
   char* end = nullptr;
   errno = 0;
   double value = std::strtod(text, &end);
@@ -25,7 +32,7 @@ bool ParseFloat(const char* text, float& out) {
 }
 
 bool ParseInt(const char* text, int low, int high, int& out) {
-  if (!text || !*text) return false;
+  if (!PlainDecimal(text)) return false;
   char* end = nullptr;
   errno = 0;
   long value = std::strtol(text, &end, 10);
