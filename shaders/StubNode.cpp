@@ -80,8 +80,8 @@ void StubNode::Rebuild() {
   // The analyser reads the text as a C string: a NUL (a linked String node may
   // hold one) would cut it short, so the stub keeps its last good text instead.
   if (size_t nul = text.find('\0'); nul != std::string::npos) {
-    Log(Error, LOG_LOCATION("StubNode::Rebuild"), "stub source holds a NUL character at byte %zu; the stub keeps its last text",
-        nul);
+    Log(Error, LOG_LOCATION("StubNode::Rebuild"),
+        "stub source holds a NUL character at byte %zu; the stub keeps its last text", nul);
     return;
   }
   std::unique_ptr<StubMetadata> parsed = StubAnalyzer::FromText(text.c_str());
