@@ -18,7 +18,7 @@ namespace {
 // strtod and strtol also take leading blanks, and strtod hexadecimal
 // ("0x10" seconds): numbers given here are plain decimal.
 bool PlainDecimal(const char* text) {
-  return text && *text && !std::isspace(static_cast<unsigned char>(*text)) && !std::strpbrk(text, "xXpP");
+  return text && *text && !std::isspace(static_cast<unsigned char>(*text)) && !std::strpbrk(text, "xX");
 }
 
 bool ParseFloat(const char* text, float& out) {
