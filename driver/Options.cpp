@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -116,10 +117,12 @@ std::string ModeNames(unsigned modes) {
   return names;
 }
 
-// A name with a dot but none of the video endings is neither a folder nor a
-// video we can write.
-bool IsUnsupportedCaptureFile(const std::string& path) {
-  if (IsVideoFile(path)) return false;
+// A name whose last part has a dot but none of the given endings asks for a
+// kind of file we do not write (a folder, or a name with no dot, is taken as
+// meant: "frames", "/dev/stdout").
+bool NamesOtherKind(const std::string& path, std::initializer_list<const char*> endings) {
+  for (const char* ending : endings)
+    if (path.ends_with(ending)) return false;
   struct stat info;
   if (stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return false;
   size_t slash = path.find_last_of('/');
@@ -337,8 +340,20 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
     error = "--capture needs --fps N";
     return false;
   }
-  if (mode == CaptureMode && IsUnsupportedCaptureFile(options.capture)) {
+  if (mode == CaptureMode && NamesOtherKind(options.capture, {".mp4", ".mkv", ".webm"})) {
     error = "--capture " + options.capture + ": give a folder or a file ending in .mp4, .mkv or .webm";
+    return false;
+  }
+  if (mode == FrameMode && NamesOtherKind(options.out, {".png"})) {
+    error = "--out " + options.out + ": the frame is written as PNG; give a file ending in .png";
+    return false;
+  }
+  if (mode == GraphMode && has(Out) && NamesOtherKind(options.out, {".dot", ".gv"})) {
+    error = "--out " + options.out + ": the graph is written as Graphviz DOT; give a file ending in .dot or .gv";
+    return false;
+  }
+  if (has(StatsPlot) && NamesOtherKind(options.statsPlot, {".svg"})) {
+    error = "--stats-plot " + options.statsPlot + ": the plot is written as SVG; give a file ending in .svg";
     return false;
   }
   if (options.to >= 0 && options.to < options.from) {

@@ -86,6 +86,15 @@ TEST(Options, OffscreenModes) {
   ASSERT_TRUE(Parse({"--graph", "end.grf", "--out", "end.dot"}, graphToFile, error)) << error;
   EXPECT_EQ(graphToFile.out, "end.dot");
 
+  // A name with no ending, as a device, is taken as meant.
+  for (std::vector<const char*> arguments : {std::vector<const char*>{"--frame", "3", "--out", "/dev/stdout"},
+                                             {"--graph", "end.grf", "--out", "/dev/stdout"},
+                                             {"--graph", "end.grf", "--out", "graphs/end.gv"},
+                                             {"--stats-plot", "./plot"}}) {
+    Options named;
+    EXPECT_TRUE(Parse(arguments, named, error)) << arguments.back() << ": " << error;
+  }
+
   Options plot;
   ASSERT_TRUE(Parse({"--stats-plot", "run.svg"}, plot, error)) << error;
   EXPECT_EQ(plot.mode, Options::Mode::Play);
@@ -149,6 +158,13 @@ TEST(Options, RefusedArgumentsNameTheProblem) {
       {{"--capture", "frames", "--fps", "10", "--from", "48.5"},
        "--from 48.50 is past the end of the demo (48.37 s): nothing to render"},
       {{"--capture", "x.avi", "--fps", "10"}, "--capture x.avi: give a folder or a file ending in .mp4, .mkv or .webm"},
+      // Outputs are written in one format each: another ending would get that format under a false name.
+      {{"--frame", "3", "--out", "a.jpg"}, "--out a.jpg: the frame is written as PNG; give a file ending in .png"},
+      {{"--frame", "3", "--out", "shots/a.PNG"},
+       "--out shots/a.PNG: the frame is written as PNG; give a file ending in .png"},
+      {{"--graph", "a.grf", "--out", "a.png"},
+       "--out a.png: the graph is written as Graphviz DOT; give a file ending in .dot or .gv"},
+      {{"--stats-plot", "run.png"}, "--stats-plot run.png: the plot is written as SVG; give a file ending in .svg"},
       {{"--check", "--capture", "frames", "--fps", "10"}, "--frame, --capture, --check and --graph exclude each other"},
       {{"--list-audio-devices", "--check"}, "--list-audio-devices excludes --check"},
       // Options of one mode given to another are refused, not ignored.
