@@ -251,9 +251,9 @@ try:
 
         # The music heard against the frames drawn, while playing (seeks, pauses
         # and a resize included): within one frame of the page. (Its median is
-        # usually within 2 ms, but one run in three on a busy machine showed
-        # the output latency, some 30 ms, not made up for: within a frame of
-        # the page here, not of a 60 Hz display.)
+        # usually within 5 ms, but once, on a busy machine, the output
+        # latency, some 30 ms, was not made up for: within a frame of the page
+        # here, not of a 60 Hz display.)
         sync = browser.evaluate(SHOWN)["sync"]
         check("the music heard is where the picture is (within one frame)", sync is not None and
               sync["samples"] >= 5 and abs(sync["worst"]) <= sync["framePeriod"] and
