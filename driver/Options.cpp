@@ -340,7 +340,7 @@ bool ParseOptions(int argc, const char* const* argv, float demoLength, Options& 
     error = "--capture needs --fps N";
     return false;
   }
-  if (mode == CaptureMode && NamesOtherKind(options.capture, {".mp4", ".mkv", ".webm"})) {
+  if (mode == CaptureMode && !IsVideoFile(options.capture) && NamesOtherKind(options.capture, {})) {
     error = "--capture " + options.capture + ": give a folder or a file ending in .mp4, .mkv or .webm";
     return false;
   }
