@@ -86,7 +86,7 @@ TEST(Options, OffscreenModes) {
   ASSERT_TRUE(Parse({"--graph", "end.grf", "--out", "end.dot"}, graphToFile, error)) << error;
   EXPECT_EQ(graphToFile.out, "end.dot");
 
-  // A name with no ending, as a device, is taken as meant.
+  // A name with no ending (a device, a plain name) is taken as meant; .gv is DOT too.
   for (std::vector<const char*> arguments : {std::vector<const char*>{"--frame", "3", "--out", "/dev/stdout"},
                                              {"--graph", "end.grf", "--out", "/dev/stdout"},
                                              {"--graph", "end.grf", "--out", "graphs/end.gv"},
